@@ -6,3 +6,8 @@
 
 constexpr int GridMaxExtent = 16777215;
 constexpr int GridMaxPosition = 1 << 30;
+
+// How far past the grid's columns and rows a cell may be written (a cell just past the last row, a spare
+// slot). The store is dense up to its farthest cell, so a write farther out is ignored rather than
+// growing it to the end of the int range.
+constexpr int GridCellReach = 4096;

@@ -14,6 +14,7 @@
 #include "framework/controls/ScrollBarParts.h"
 #include "framework/controls/StdCtrls.h"
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -333,13 +334,24 @@ class TStringGrid : public TDrawGrid {
 public:
     explicit TStringGrid(TComponent* owner);
 
-    // Any cell may be read; reads outside the store give "". Writes beyond ColCount are kept.
+    // Any cell may be read, and reading allocates nothing; reads outside the store give "". Writes beyond
+    // ColCount are kept, within GridCellReach of the storage columns and the rows; farther ones are ignored.
     AnsiString GetCells(int ACol, int ARow) const { return FStore.GetText(ACol, ARow); }
     void SetCells(int ACol, int ARow, const AnsiString& value);
     AnsiString Cells(int ACol, int ARow) const { return FStore.GetText(ACol, ARow); }
     // The object of a cell; never freed by the grid, and setting one does not repaint.
     TObject* GetObjects(int ACol, int ARow) const { return FStore.GetObject(ACol, ARow); }
-    void SetObjects(int ACol, int ARow, TObject* value) { FStore.SetObject(ACol, ARow, value); }
+    void SetObjects(int ACol, int ARow, TObject* value)
+    {
+        if (InReach(ACol, ARow))
+            FStore.SetObject(ACol, ARow, value);
+    }
+    // Columns whose cells the grid keeps: those shown and those stored past them (a grid that hides
+    // columns counts its hidden ones too).
+    virtual int StorageColCount() const { return std::max(GetColCount(), FStore.StoredColumns()); }
+    // Whether a write to the cell is kept: a cell already stored, or one within GridCellReach of the
+    // storage columns and the rows.
+    bool InReach(int ACol, int ARow) const;
     // A column's or a row's texts and objects (over the current counts) into a list, and back.
     void GetCols(int index, TStrings* list) const;
     void SetCols(int index, TStrings* list);
@@ -349,7 +361,11 @@ public:
     void CopyRow(int from, int to);
     // Exchanges two rows' texts and objects in every stored column without repainting (a sort repaints
     // once when it is done).
-    void SwapRowCells(int row1, int row2) { FStore.SwapRows(row1, row2); }
+    void SwapRowCells(int row1, int row2)
+    {
+        if (InReach(0, row1) && InReach(0, row2))
+            FStore.SwapRows(row1, row2);
+    }
     void PermuteRowCells(int first, const std::vector<int>& order) { FStore.PermuteRows(first, order); }
     // Sizes the cell store once for a load that fills columns 0..colCount-1 down to rowCount rows.
     void ReserveCells(int colCount, int rowCount) { FStore.Reserve(colCount, rowCount); }
@@ -366,7 +382,11 @@ public:
 protected:
     // Stores a cell's text without asking for a repaint: for a load that repaints the whole grid when it
     // is done.
-    void StoreCellText(int ACol, int ARow, const AnsiString& value) { FStore.SetText(ACol, ARow, value); }
+    void StoreCellText(int ACol, int ARow, const AnsiString& value)
+    {
+        if (InReach(ACol, ARow))
+            FStore.SetText(ACol, ARow, value);
+    }
     void DrawCell(int ACol, int ARow, const TRect& ARect, TGridDrawState AState) override;
     AnsiString GetEditText(int ACol, int ARow) override;
     void SetEditText(int ACol, int ARow, const AnsiString& Value) override;

@@ -2,6 +2,8 @@
 // cell store that follows column and row moves).
 #include "framework/controls/Grids.h"
 
+#include "framework/controls/GridLimits.h"
+
 #include <algorithm>
 
 // --- TDrawGrid ---
@@ -60,9 +62,19 @@ void TDrawGrid::RowMoved(int FromIndex, int ToIndex)
 
 TStringGrid::TStringGrid(TComponent* owner) : TDrawGrid(owner) {}
 
+bool TStringGrid::InReach(int ACol, int ARow) const
+{
+    if (ACol < 0 || ARow < 0)
+        return false;
+    if (ARow < FStore.StoredRows(ACol))
+        return true;
+    return static_cast<long long>(ACol) < static_cast<long long>(StorageColCount()) + GridCellReach &&
+           static_cast<long long>(ARow) < static_cast<long long>(GetRowCount()) + GridCellReach;
+}
+
 void TStringGrid::SetCells(int ACol, int ARow, const AnsiString& value)
 {
-    if (FStore.GetText(ACol, ARow) == value)
+    if (FStore.GetText(ACol, ARow) == value || !InReach(ACol, ARow))
         return;
     FStore.SetText(ACol, ARow, value);
     InvalidateCell(ACol, ARow);
@@ -79,6 +91,8 @@ void TStringGrid::GetCols(int index, TStrings* list) const
 
 void TStringGrid::SetCols(int index, TStrings* list)
 {
+    if (!InReach(index, 0))
+        return;
     for (int row = 0; row < GetRowCount(); ++row) {
         const bool inList = row < list->Count();
         FStore.SetText(index, row, inList ? list->Strings(row) : AnsiString());
@@ -98,6 +112,8 @@ void TStringGrid::GetRows(int index, TStrings* list) const
 
 void TStringGrid::SetRows(int index, TStrings* list)
 {
+    if (!InReach(0, index))
+        return;
     for (int col = 0; col < GetColCount(); ++col) {
         const bool inList = col < list->Count();
         FStore.SetText(col, index, inList ? list->Strings(col) : AnsiString());
@@ -108,6 +124,8 @@ void TStringGrid::SetRows(int index, TStrings* list)
 
 void TStringGrid::CopyRow(int from, int to)
 {
+    if (!InReach(0, to))
+        return;
     FStore.CopyRow(from, to, std::max(GetColCount(), FStore.StoredColumns()));
     InvalidateRow(to);
 }

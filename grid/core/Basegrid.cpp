@@ -184,6 +184,9 @@ void TBaseGrid::CopyCols(int destCol, int sourceCol)
 void TBaseGrid::SizeChanged(int OldColCount, int OldRowCount)
 {
     FLogicalRowCount = GetRowCount();
+    // The store drops the rows cut away, and with them the only pointer to their records.
+    if (GetRowCount() < OldRowCount)
+        FRecords.FreeRecordsFrom(GetRowCount());
     TStringGrid::SizeChanged(OldColCount, OldRowCount);
 }
 

@@ -118,8 +118,6 @@ public:
     // shown at a display column; the base grid hides no columns.
     virtual int DisplColIndex(int col) const { return col; }
     virtual int RealColIndex(int col) const { return col; }
-    // The columns the store keeps cells for: the shown ones, and any beyond them that hold cells.
-    virtual int StorageColCount() const { return std::max(GetColCount(), Store().StoredColumns()); }
 
     TGetDisplTextEvent OnGetDisplText;
     TGetDisplWideTextEvent OnGetDisplWideText;

@@ -61,6 +61,15 @@ void TCellRecords::FreeAll()
         FreeRect(col, 0, col, cells.StoredRows(col) - 1);
 }
 
+void TCellRecords::FreeRecordsFrom(int row)
+{
+    const TGridCellStore& cells = FStore.Store();
+    for (int col = 0; col < cells.StoredColumns(); ++col)
+        for (int r = std::max(row, 0); r < cells.StoredRows(col); ++r)
+            if (Find(col, r))
+                Free(col, r);
+}
+
 TObject* TCellRecords::Detach(int col, int row)
 {
     TObject* old = FStore.GetObjects(col, row);

@@ -33,6 +33,9 @@ public:
     void FreeRect(int col1, int row1, int col2, int row2);
     // Every slot the store holds, those past the grid's column and row counts included.
     void FreeAll();
+    // The records in rows from `row` on, in every stored column; a foreign object there stays its
+    // owner's. For rows about to be dropped from the store.
+    void FreeRecordsFrom(int row);
     // Empties the slot without freeing what it held; the caller owns it from now on.
     TObject* Detach(int col, int row);
     // Told of each record about to be freed, so what the grid hung on it (a cell graphic) goes with it.

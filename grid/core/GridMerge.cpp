@@ -23,9 +23,10 @@ void TBaseGrid::MergeCells(int col, int row, int cols, int rows)
 void TBaseGrid::SplitCells(int col, int row)
 {
     const TGridRect block = FMerges.Split(col, row);
-    for (int c = block.Left; c <= block.Right; ++c)
-        for (int r = block.Top; r <= block.Bottom; ++r)
-            RepaintCell(DisplColIndex(c), r);
+    // The block may end at the last int: counted in 64 bits so the loop ends there.
+    for (long long c = block.Left; c <= block.Right; ++c)
+        for (long long r = block.Top; r <= block.Bottom; ++r)
+            RepaintCell(DisplColIndex(static_cast<int>(c)), static_cast<int>(r));
 }
 
 bool TBaseGrid::IsBaseCellEx(int col, int row, int& baseCol, int& baseRow) const

@@ -14,6 +14,7 @@
 #include <climits>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <numeric>
 #include <random>
@@ -487,6 +488,39 @@ TEST_F(GridTest, CountsDeleteRowAndFixedCountsKeepTheGridConsistent)
     Grid->SetFixedCols(3);
     Grid->SetColCount(3);
     EXPECT_EQ(Grid->GetFixedCols(), 2);   // lowered to count - 1
+}
+
+TEST_F(GridTest, WritesFarPastTheCountsAreIgnoredAndReadsAndEmptyWritesGrowNothing)
+{
+    TObject object;
+    TStringList list;
+    list.AddObject("x", &object);
+    Grid->SetCells(25, 2, "near");   // just past the last column: kept
+    const size_t stored = Grid->Store().CellSlots();
+    struct {
+        const char* Name;
+        std::function<void()> Act;
+    } cases[] = {
+        {"text at the last column", [&] { Grid->SetCells(INT_MAX, 2, "x"); }},
+        {"text at the last row", [&] { Grid->SetCells(2, INT_MAX, "x"); }},
+        {"object at the last row", [&] { Grid->SetObjects(2, INT_MAX, &object); }},
+        {"object at the last column", [&] { Grid->SetObjects(INT_MAX, 2, &object); }},
+        {"column list", [&] { Grid->SetCols(INT_MAX, &list); }},
+        {"row list", [&] { Grid->SetRows(INT_MAX, &list); }},
+        {"row copy", [&] { Grid->CopyRow(2, INT_MAX); }},
+        {"row exchange", [&] { Grid->SwapRowCells(2, INT_MAX); }},
+        {"empty text far out", [&] { Grid->SetCells(INT_MAX - 1, INT_MAX - 1, ""); }},
+        {"no object far out", [&] { Grid->SetObjects(INT_MAX - 1, INT_MAX - 1, nullptr); }},
+        {"reads", [&] { (void)Grid->GetCells(INT_MAX, INT_MAX), (void)Grid->GetObjects(INT_MAX, INT_MAX); }},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        c.Act();
+        EXPECT_EQ(Grid->Store().CellSlots(), stored);
+        EXPECT_EQ(Grid->GetCells(INT_MAX, 2), "");
+        EXPECT_EQ(Grid->GetObjects(2, INT_MAX), nullptr);
+        EXPECT_EQ(Grid->GetCells(25, 2), "near");
+    }
 }
 
 TEST_F(GridTest, ScrollMessagesMoveTheTopRowAndLeftColumnWithinRange)

@@ -19,6 +19,16 @@ private:
     bool* FFreed;
 };
 
+// A record that says when it is freed.
+class TTrackedRecord : public TCellProperties {
+public:
+    TTrackedRecord(TBaseGrid* grid, int col, int row, bool* freed) : TCellProperties(grid, col, row), FFreed(freed) {}
+    ~TTrackedRecord() override { *FFreed = true; }
+
+private:
+    bool* FFreed;
+};
+
 struct BaseGridStore : ::testing::Test, BaseGridFixture {};
 
 TEST_F(BaseGridStore, ReadersAndWritersNeverMakeARecord)
@@ -151,6 +161,46 @@ TEST_F(BaseGridStore, ClearingFreesRecordsWhileNilDetachesThem)
     Form.reset();
     std::unique_ptr<TCellProperties> owned(detached);
     EXPECT_EQ(owned->OwnerRow, 5);
+}
+
+TEST_F(BaseGridStore, RowsCutAwayFreeTheirRecordsButNotForeignObjects)
+{
+    // Grid: 5 columns, 10 rows. Cells in rows kept, rows cut away and past the column count.
+    bool keptFreed = false, cutFreed = false, hiddenFreed = false, foreignFreed = false;
+    Grid->SetCellProperties(2, 1, new TTrackedRecord(Grid, 2, 1, &keptFreed));
+    Grid->SetCellProperties(2, 3, new TTrackedRecord(Grid, 2, 3, &cutFreed));
+    Grid->SetCellProperties(7, 9, new TTrackedRecord(Grid, 7, 9, &hiddenFreed));
+    auto foreign = std::make_unique<TTracked>(&foreignFreed);
+    Grid->SetGridObject(3, 4, foreign.get());
+    Grid->SetRowCount(2);
+    EXPECT_FALSE(keptFreed);
+    EXPECT_TRUE(cutFreed);
+    EXPECT_TRUE(hiddenFreed);
+    EXPECT_FALSE(foreignFreed);
+    Grid->SetRowCount(10);
+    EXPECT_FALSE(Grid->HasCellProperties(2, 3));
+    EXPECT_FALSE(Grid->HasCellProperties(3, 4));
+}
+
+TEST_F(BaseGridStore, CellsFarPastTheGridTakeNothingAndReadsMakeNothing)
+{
+    TObject object;
+    const size_t stored = Grid->Store().CellSlots();
+    const TPoint far[] = {{INT_MAX, 2}, {2, INT_MAX}, {INT_MAX, INT_MAX}};
+    for (TPoint cell : far) {
+        SCOPED_TRACE(testing::Message() << cell.X << "," << cell.Y);
+        Grid->SetCellEx(cell.X, cell.Y, "x");
+        Grid->SetObjectEx(cell.X, cell.Y, &object);
+        Grid->SetGraphicObjectEx(cell.X, cell.Y, &object);
+        EXPECT_EQ(Grid->GetCellProperties(cell.X, cell.Y), nullptr);
+        Grid->SplitCells(cell.X, cell.Y);
+        Grid->MergeCells(cell.X, cell.Y, 2, 2);
+        Grid->ClearPropCell(cell.X, cell.Y);
+        EXPECT_EQ(Grid->GetCellEx(cell.X, cell.Y), "");
+        EXPECT_EQ(Grid->GetObjectEx(cell.X, cell.Y), nullptr);
+        EXPECT_FALSE(Grid->HasCellProperties(cell.X, cell.Y));
+        EXPECT_EQ(Grid->Store().CellSlots(), stored);
+    }
 }
 
 TEST_F(BaseGridStore, AForeignObjectInASlotBecomesTheCellObjectOfANewRecord)
