@@ -461,7 +461,9 @@ bool TVedIvuzedOvuv::DoMouseWheelUp(TShiftState shift, TPoint mousePos)
 
 void TVedIvuzedOvuv::Zoom(int delta)
 {
-    if (FZoomFactor + delta < -10 || FZoomFactor + delta > 10)
+    // A step from a caller may be any int: the sum is taken in 64 bits.
+    const long long zoomed = static_cast<long long>(FZoomFactor) + delta;
+    if (zoomed < -10 || zoomed > 10)
         return;
     FZooming = true;
     FZoomFactor += delta;

@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+
 #include <limits>
 #include <string>
 #include <vector>
@@ -767,6 +769,12 @@ TEST_F(GridInput, ZoomStopsAtTenStepsAndKeepsWidthsAboveZero)
     EXPECT_EQ(Grid->GetColWidths(1), 74);
     Grid->Zoom(-21);
     EXPECT_EQ(Grid->GetZoomFactor(), 10);
+    // Steps at the ends of the int range are as far out as any other.
+    for (int delta : {INT_MAX, INT_MIN, -INT_MAX}) {
+        Grid->Zoom(delta);
+        EXPECT_EQ(Grid->GetZoomFactor(), 10) << delta;
+        EXPECT_EQ(Grid->GetColWidths(1), 74) << delta;
+    }
 }
 
 TEST_F(GridInput, AOneRowHeaderGridIgnoresTheWheel)
