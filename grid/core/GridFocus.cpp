@@ -395,20 +395,24 @@ bool TVedIvuzedOvuv::HandleWheel(TMessage& message)
     const TGridRect before = GetSelection();
     const int step = FMouseActions->WheelIncrement >= 1 ? FMouseActions->WheelIncrement : FWheelScrollLines;
     const int fixedRows = GetFixedRowsEx();
-    int target = GetRow();
+    // The step is the program's to set, up to the last int: rows are counted in 64 bits and the results
+    // clamped before they go back into an int.
+    const int topMost = std::max(fixedRows, GetRowCount() - GetVisibleRowCount());
+    const long long top = GetTopRow();
+    long long target = GetRow();
     if (FMouseActions->WheelAction == waScroll) {
-        if (delta < 0 && GetTopRow() < GetRowCount() - GetVisibleRowCount())
-            SetTopRow(GetTopRow() + step);
-        else if (delta > 0 && GetTopRow() > fixedRows && GetTopRow() - step >= fixedRows)
-            SetTopRow(GetTopRow() - step);
+        if (delta < 0 && top < GetRowCount() - GetVisibleRowCount())
+            SetTopRow(static_cast<int>(std::min<long long>(top + step, topMost)));
+        else if (delta > 0 && top > fixedRows && top - step >= fixedRows)
+            SetTopRow(static_cast<int>(top - step));
     } else
-        target = delta < 0 ? GetRow() + step : GetRow() - step;
-    target = std::clamp(target, fixedRows, std::max(fixedRows, LastNormalRow()));
+        target = delta < 0 ? target + step : target - step;
+    target = std::clamp<long long>(target, fixedRows, std::max(fixedRows, LastNormalRow()));
     const int col = std::max(GetFixedColsEx(), std::min(GetCol(), GetColCount() - 1));
     const int leftCol = GetLeftCol();
     if (target != GetRow() || col != GetCol()) {
         StartUpdate();
-        MoveColRow(col, target, true, true);
+        MoveColRow(col, static_cast<int>(target), true, true);
         if (GetOptions().Contains(goRowSelect) && FNavigation->KeepHorizScroll)
             SetLeftCol(leftCol);
         ResetUpdate();

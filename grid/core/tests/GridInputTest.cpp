@@ -757,6 +757,23 @@ TEST_F(GridInput, WheelMovesTheRowOrScrollsAndCtrlWheelZooms)
     EXPECT_EQ(Grid->GetZoomFactor(), 3);
 }
 
+TEST_F(GridInput, AWheelStepAsLargeAsAnIntStopsAtTheFirstOrLastRow)
+{
+    Grid->SetRowCount(40);
+    Grid->GetMouseActions()->WheelIncrement = INT_MAX;
+    const TPoint p = Mid(2, 2);
+    Grid->SetRow(5);
+    SendMouseWheel(Grid, p.X, p.Y, -120);
+    EXPECT_EQ(Grid->GetRow(), 39);
+    SendMouseWheel(Grid, p.X, p.Y, 120);
+    EXPECT_EQ(Grid->GetRow(), 1);
+
+    Grid->GetMouseActions()->WheelAction = waScroll;
+    SendMouseWheel(Grid, p.X, p.Y, -120);
+    EXPECT_EQ(Grid->GetTopRow(), 40 - Grid->GetVisibleRowCount());
+    EXPECT_EQ(Grid->GetRow(), 1);
+}
+
 TEST_F(GridInput, ZoomStopsAtTenStepsAndKeepsWidthsAboveZero)
 {
     Grid->SetColWidths(2, 1);
