@@ -1023,6 +1023,8 @@ void TVedIvuzedOvuv::LoadAtPointFromBinStream(TPoint point, TStream* stream)
             continue;
         const TPropsData& d = *cell.Props;
         TCellProperties* p = GetCellProperties(col, row);
+        if (!p)
+            continue;   // a cell the grid does not keep
         p->IsBaseCell = d.IsBaseCell;
         p->CellSpanX = d.CellSpanX;
         p->CellSpanY = d.CellSpanY;
