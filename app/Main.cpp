@@ -117,7 +117,12 @@ TMainPlacement ReadMainPlacement(const AnsiString& registryKey)
 
 TRect MainWindowBounds(const TMainPlacement& placement, const TRect& workArea)
 {
-    return KeepOnArea(placement.Left, placement.Top, placement.Width, placement.Height, workArea);
+    // The least size that still shows the menus, the tool bar and a chamber window's caption: a stored
+    // size below it (a hand-edited -1 or 0) would leave a window a line high with everything out of reach.
+    constexpr int LeastWidth = 320;
+    constexpr int LeastHeight = 240;
+    return KeepOnArea(placement.Left, placement.Top, std::max(placement.Width, LeastWidth),
+                      std::max(placement.Height, LeastHeight), workArea);
 }
 
 void WriteMainPlacement(const AnsiString& registryKey, const TMainPlacement& placement)

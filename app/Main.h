@@ -80,7 +80,8 @@ struct TMainPlacement {
 // Read-or-create in that order, with the defaults above.
 TMainPlacement ReadMainPlacement(const AnsiString& registryKey);
 // Where the main window goes for a stored placement: a place stored on a larger screen (or one that is
-// gone), or any hand-edited number, must not leave the window out of reach.
+// gone), or any hand-edited number, must not leave the window out of reach, nor too small to show its
+// menus (it is at least 320 by 240 where the area has room).
 TRect MainWindowBounds(const TMainPlacement& placement, const TRect& workArea);
 void WriteMainPlacement(const AnsiString& registryKey, const TMainPlacement& placement);
 

@@ -218,7 +218,7 @@ TEST_F(MainSettingsTest, AValueOfTheWrongTypeIsTakenAsMissingAndItsDefaultWritte
     registry.DeleteKey(chamber);
 }
 
-TEST(MainWindowPlacement, ExtremeStoredValuesStillPutTheWindowOnTheArea)
+TEST(MainWindowPlacement, ExtremeStoredValuesStillPutTheWindowOnTheAreaLargeEnoughToUse)
 {
     constexpr int Max = std::numeric_limits<int>::max();
     constexpr int Min = std::numeric_limits<int>::min();
@@ -229,9 +229,13 @@ TEST(MainWindowPlacement, ExtremeStoredValuesStillPutTheWindowOnTheArea)
         TRect shown;
     } cases[] = {
         {"left and width at the largest int", {0, Max, 5, 720, Max}, {0, 5, 1280, 725}},
-        {"smallest left with a negative width", {0, Min, 5, 720, -100}, {0, 5, 0, 725}},
-        {"every value at an end", {0, Min, Max, Max, Min}, {0, 0, 0, 1024}},
+        {"smallest left with a negative width", {0, Min, 5, 720, -100}, {0, 5, 320, 725}},
+        {"every value at an end", {0, Min, Max, Max, Min}, {0, 0, 320, 1024}},
         {"top and height at the largest int", {0, 10, Max, Max, 525}, {10, 0, 535, 1024}},
+        // A window a line high or a pixel wide would hide its menus and every chamber window in it.
+        {"a height of -1", {0, 10, 5, -1, 525}, {10, 5, 535, 245}},
+        {"no width and no height", {0, 10, 5, 0, 0}, {10, 5, 330, 245}},
+        {"a height of one line", {0, 10, 5, 12, 525}, {10, 5, 535, 245}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

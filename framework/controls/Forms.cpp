@@ -793,9 +793,14 @@ void TCustomForm::PlaceOnShow()
     }
     default: break;
     }
-    if (center && !FMDIParent)
-        SetBounds(around.Left + (around.Width() - GetWidth()) / 2, around.Top + (around.Height() - GetHeight()) / 2,
-                  GetWidth(), GetHeight());
+    if (center && !FMDIParent) {
+        // Centred on a short or edge owner the form could reach past the screen; it is kept on it, its
+        // top left corner first when it is larger than the screen, so its caption stays in reach.
+        const int left = around.Left + (around.Width() - GetWidth()) / 2;
+        const int top = around.Top + (around.Height() - GetHeight()) / 2;
+        SetBounds(std::max(0, std::min(left, Screen->GetWidth() - GetWidth())),
+                  std::max(0, std::min(top, Screen->GetHeight() - GetHeight())), GetWidth(), GetHeight());
+    }
 }
 
 int TCustomForm::ShowModal()

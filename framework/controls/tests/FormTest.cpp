@@ -212,6 +212,35 @@ TEST(Form, ScreenCenterPlacesTheFormOnFirstShow)
     EXPECT_EQ(form.GetTop(), (Screen->GetHeight() - 100) / 2);
 }
 
+TEST(Form, AFormCentredOnAShortOrEdgeOwnerStaysOnTheScreen)
+{
+    // A dialog taller or wider than its owner, centred on it, would otherwise put its caption above the
+    // screen or its buttons past its edge, where no pointer reaches them.
+    const int screenWidth = Screen->GetWidth();
+    const int screenHeight = Screen->GetHeight();
+    struct Case {
+        const char* what;
+        TRect owner;
+        TPoint dialog;
+    } cases[] = {
+        {"a short owner at the top", Rect(0, 0, 400, 60), {100, 0}},
+        {"a narrow owner at the left", Rect(0, 100, 60, 700), {0, 250}},
+        {"an owner at the bottom right", Rect(screenWidth - 100, screenHeight - 50, screenWidth, screenHeight),
+         {screenWidth - 200, screenHeight - 300}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TForm owner(nullptr);
+        owner.SetBounds(c.owner.Left, c.owner.Top, c.owner.Width(), c.owner.Height());
+        owner.Show();
+        TForm dialog(&owner);
+        dialog.SetBounds(0, 0, 200, 300);
+        dialog.SetPosition(poOwnerFormCenter);
+        dialog.Show();
+        EXPECT_EQ(TPoint(dialog.GetLeft(), dialog.GetTop()), c.dialog);
+    }
+}
+
 TEST(Application, ExceptionDialogShowsTheMessageAndAbortIsSilent)
 {
     TUiScript script;
