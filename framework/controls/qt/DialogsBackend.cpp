@@ -45,7 +45,9 @@ AnsiString TextFromQ(const QString& text) { return WideToAnsi(text.toStdU16Strin
 // A dialog's title: the wide one while it is set, else the 8-bit one.
 QString TitleToQ(const AnsiString& title, const WideString& wideTitle)
 {
-    return wideTitle.empty() ? TextToQ(title) : QString::fromUtf16(wideTitle.data(), static_cast<qsizetype>(wideTitle.size()));
+    if (wideTitle.empty())
+        return TextToQ(title);
+    return QString::fromUtf16(wideTitle.data(), static_cast<qsizetype>(wideTitle.size()));
 }
 
 QColor ToQColor(TColor color)
