@@ -609,6 +609,8 @@ bool TUktOpenDialog::Execute()
     if (!IsUiThread())
         return CallOnUiThread<bool>([this] { return Execute(); });
     FFiles->Clear();
+    // The wide title as it stands now: the 8-bit one may have been changed behind the kit's back.
+    SetWideTitle(GetTitle());
     if (!TOpenDialog::Execute())
         return false;
     TStrings* files = TOpenDialog::GetFiles();
@@ -637,8 +639,8 @@ bool TUktOpenDialog::DoCanClose()
 }
 
 // File names, folders, filters and extensions are the system's own bytes (UTF-8) in the framework's
-// dialog, whatever the 8-bit page of the texts, so every name travels whole; the title is a text a person
-// reads and follows the 8-bit page.
+// dialog, whatever the 8-bit page of the texts, so every name travels whole; the title is kept as a
+// synced wide text and shown wide.
 WideString TUktOpenDialog::GetDefaultExt() { return Utf8ToWide(TOpenDialog::GetDefaultExt()); }
 void TUktOpenDialog::SetDefaultExt(const WideString& value) { TOpenDialog::SetDefaultExt(WideToUtf8(value)); }
 

@@ -462,7 +462,8 @@ void* Ukt_SHBrowseForFolderW(BROWSEINFOW* browseInfo)
         return nullptr;
     }
     TFolderDialog dialog(nullptr);
-    dialog.SetTitle(WideToUtf8(FromPointer(browseInfo->lpszTitle)));
+    // The title is a text a person reads, not a file name: it goes to the chooser wide.
+    dialog.SetWideTitle(FromPointer(browseInfo->lpszTitle));
     const TUktItemList* root = ItemList(browseInfo->pidlRoot);
     dialog.SetRoot(root ? WideToUtf8(root->Path) : AnsiString(std::getenv("HOME") ? std::getenv("HOME") : "/"));
     try {

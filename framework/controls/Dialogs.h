@@ -129,6 +129,10 @@ public:
     void SetInitialDir(const AnsiString& value) { FInitialDir = value; }
     AnsiString GetTitle() const { return FTitle; }
     void SetTitle(const AnsiString& value) { FTitle = value; }
+    // The title shown instead of Title while not empty: a wide title keeps the characters the 8-bit page
+    // lacks.
+    WideString GetWideTitle() const { return FWideTitle; }
+    void SetWideTitle(const WideString& value) { FWideTitle = value; }
     TOpenOptions GetOptions() const { return FOptions; }
     void SetOptions(TOpenOptions value) { FOptions = value; }
 
@@ -155,6 +159,7 @@ private:
     AnsiString FDefaultExt;
     AnsiString FInitialDir;
     AnsiString FTitle;
+    WideString FWideTitle;
     TOpenOptions FOptions{ofHideReadOnly, ofEnableSizing};
 };
 
@@ -167,6 +172,9 @@ public:
     bool Execute() override;
     AnsiString GetTitle() const { return FTitle; }
     void SetTitle(const AnsiString& value) { FTitle = value; }
+    // The title shown instead of Title while not empty, as the file dialog's.
+    WideString GetWideTitle() const { return FWideTitle; }
+    void SetWideTitle(const WideString& value) { FWideTitle = value; }
     AnsiString GetDirectory() const { return FDirectory; }
     void SetDirectory(const AnsiString& value) { FDirectory = value; }
     AnsiString GetRoot() const { return FRoot; }
@@ -174,6 +182,7 @@ public:
 
 private:
     AnsiString FTitle;
+    WideString FWideTitle;
     AnsiString FDirectory;
     AnsiString FRoot;
 };

@@ -7,6 +7,8 @@
 #include "controls/unicode/Uktclipbrd.h"
 #include "controls/unicode/Uktdialogs.h"
 #include "controls/unicode/Uktstdctrls.h"
+#include "controls/unicode/Uktwindows.h"
+#include "controls/unicode/tests/UktTestSupport.h"
 #include "framework/controls/Forms.h"
 #include "framework/core/TextCodec.h"
 #include "framework/testing/RealInput.h"
@@ -255,5 +257,52 @@ TEST(UktFileDialogOnScreen, EnterTakesTheProposedNameWholeTypingNamesANewFileAnd
         EXPECT_FALSE(open.Execute());
         EXPECT_TRUE(hand.Done) << "the dialog never had the keyboard";
         EXPECT_EQ(open.GetFiles()->GetCount(), 0);
+    }
+}
+
+// The title is wide text a person reads: under an 8-bit page it shows whole in the window system, in
+// the file dialog and in the folder chooser.
+TEST(UktFileDialogOnScreen, AWideTitleShowsWholeUnderAnEightBitPage)
+{
+    if (!RealScreenPresent())
+        GTEST_SKIP() << "no virtual X screen";
+    TAnsiCodePageScope page(1252);
+    const WideString title = u"Пећ 3: отвори 炉";
+    const std::vector<std::pair<const char*, std::function<bool()>>> dialogs = {
+        {"file dialog",
+         [&] {
+             TUktOpenDialog open(nullptr);
+             open.SetTitle(title);
+             return open.Execute();
+         }},
+        {"folder chooser",
+         [&] {
+             BROWSEINFOW info{};
+             info.lpszTitle = title.c_str();
+             void* chosen = Ukt_SHBrowseForFolderW(&info);
+             Ukt_ILFree(chosen);
+             return chosen != nullptr;
+         }},
+    };
+    for (const auto& [name, run] : dialogs) {
+        SCOPED_TRACE(name);
+        // Whatever the dialog's window is called, the hand reads its title and closes it with Escape.
+        TRealInput input;
+        AnsiString shown;
+        bool closed = false;
+        const Cardinal timer = AddTimer(50, [&] {
+            const unsigned long focused = input.FocusedWindow();
+            for (const TScreenWindow& window : input.Windows())
+                if (!closed && focused != 0 && window.Id == focused) {
+                    shown = window.Title;
+                    closed = true;
+                    input.Key(VK_ESCAPE);
+                    input.Sync();
+                }
+        });
+        EXPECT_FALSE(run());
+        RemoveTimer(timer);
+        EXPECT_TRUE(closed) << "the dialog never had the keyboard";
+        EXPECT_EQ(shown, WideToUtf8(title));
     }
 }

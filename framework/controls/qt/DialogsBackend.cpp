@@ -42,6 +42,13 @@ QString TextToQ(const AnsiString& text)
     return QString::fromUtf16(wide.data(), static_cast<qsizetype>(wide.size()));
 }
 AnsiString TextFromQ(const QString& text) { return WideToAnsi(text.toStdU16String()); }
+// A dialog's title: the wide one while it is set, else the 8-bit one.
+QString TitleToQ(const AnsiString& title, const WideString& wideTitle)
+{
+    if (wideTitle.empty())
+        return TextToQ(title);
+    return QString::fromUtf16(wideTitle.data(), static_cast<qsizetype>(wideTitle.size()));
+}
 
 QColor ToQColor(TColor color)
 {
@@ -114,7 +121,7 @@ int DialogsBackend::ShowMessageBox(const AnsiString& caption, const AnsiString& 
 bool DialogsBackend::ShowFileDialog(TOpenDialog& dialog, bool save)
 {
     QFileDialog box;
-    box.setWindowTitle(TextToQ(dialog.GetTitle()));
+    box.setWindowTitle(TitleToQ(dialog.GetTitle(), dialog.GetWideTitle()));
     box.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     const TOpenOptions options = dialog.GetOptions();
     if (save)
@@ -148,7 +155,7 @@ bool DialogsBackend::ShowFileDialog(TOpenDialog& dialog, bool save)
 bool DialogsBackend::ShowFolderDialog(TFolderDialog& dialog)
 {
     QFileDialog box;
-    box.setWindowTitle(TextToQ(dialog.GetTitle()));
+    box.setWindowTitle(TitleToQ(dialog.GetTitle(), dialog.GetWideTitle()));
     box.setFileMode(QFileDialog::Directory);
     box.setOption(QFileDialog::ShowDirsOnly, true);
     const AnsiString start = dialog.GetDirectory().empty() ? dialog.GetRoot() : dialog.GetDirectory();
