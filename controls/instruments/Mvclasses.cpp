@@ -4,7 +4,6 @@
 
 #include "controls/instruments/Mvsysutils.h"
 #include "framework/core/Filer.h"
-#include "framework/core/IntRange.h"
 #include "framework/graphics/Gdi.h"
 
 #include <algorithm>

@@ -3,7 +3,6 @@
 #include "controls/instruments/Mvlevelbar.h"
 
 #include "controls/instruments/Mvsysutils.h"
-#include "framework/core/IntRange.h"
 
 #include <algorithm>
 #include <climits>

@@ -3,7 +3,6 @@
 
 #include "controls/instruments/Mvsysutils.h"
 
-#include "framework/core/IntRange.h"
 #include "framework/graphics/Gdi.h"
 
 #include <algorithm>

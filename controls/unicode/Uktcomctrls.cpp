@@ -7,7 +7,6 @@
 #include "controls/unicode/Uktstdactns.h"
 #include "controls/unicode/Uktsystem.h"
 #include "framework/core/SysUtils.h"
-#include "framework/core/IntRange.h"
 #include "framework/core/TextCodec.h"
 
 #include <algorithm>

@@ -9,7 +9,6 @@
 #include "framework/controls/Forms.h"
 #include "framework/controls/qt/ClassicLook.h"
 #include "framework/controls/qt/WindowBackend.h"
-#include "framework/core/IntRange.h"
 #include "framework/core/SysUtils.h"
 #include "framework/core/TextCodec.h"
 #include "framework/graphics/Gdi.h"

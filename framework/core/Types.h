@@ -35,6 +35,13 @@ using HANDLE = std::uintptr_t;
 // Days since 1899-12-30; the fraction is the time of day.
 using TDateTime = double;
 
+// A sum or product of ints taken in 64 bits and held at the ends of the int range, where a result beyond
+// them stands for "as far as an int goes" rather than wrapping round.
+constexpr int ClampToInt(Int64 value)
+{
+    return value > INT32_MAX ? INT32_MAX : value < INT32_MIN ? INT32_MIN : static_cast<int>(value);
+}
+
 // The geometry records have constructors so that TRect(l, t, r, b) is taken by every compiler, not
 // only by those that accept parenthesised aggregate initialisation.
 struct TPoint {
@@ -67,18 +74,11 @@ struct TRect {
 
     // A rectangle wider or taller than an int can count (its corners at the two ends of the range) is
     // as wide as an int goes, not a negative width.
-    int Width() const { return HeldSpan(Left, Right); }
-    int Height() const { return HeldSpan(Top, Bottom); }
+    int Width() const { return ClampToInt(Int64{Right} - Left); }
+    int Height() const { return ClampToInt(Int64{Bottom} - Top); }
     TPoint TopLeft() const { return {Left, Top}; }
     TPoint BottomRight() const { return {Right, Bottom}; }
     friend bool operator==(const TRect&, const TRect&) = default;
-
-private:
-    static constexpr int HeldSpan(int from, int to)
-    {
-        const Int64 span = static_cast<Int64>(to) - from;
-        return span > INT32_MAX ? INT32_MAX : span < INT32_MIN ? INT32_MIN : static_cast<int>(span);
-    }
 };
 
 inline TPoint Point(int x, int y) { return {x, y}; }
@@ -86,8 +86,5 @@ inline TRect Rect(int left, int top, int right, int bottom) { return {left, top,
 // The far corner is held at the end of the int range when left + width would pass it.
 inline TRect Bounds(int left, int top, int width, int height)
 {
-    const auto held = [](Int64 value) {
-        return value > INT32_MAX ? INT32_MAX : value < INT32_MIN ? INT32_MIN : static_cast<int>(value);
-    };
-    return {left, top, held(static_cast<Int64>(left) + width), held(static_cast<Int64>(top) + height)};
+    return {left, top, ClampToInt(Int64{left} + width), ClampToInt(Int64{top} + height)};
 }

@@ -5,7 +5,6 @@
 #include "framework/graphics/GdiObjects.h"
 #include "framework/graphics/qt/CanvasBackend.h"
 
-#include "framework/core/IntRange.h"
 #include "framework/core/TextCodec.h"
 
 #include <QFontMetrics>

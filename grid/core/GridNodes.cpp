@@ -4,7 +4,6 @@
 
 #include "grid/support/Gxobj.h"
 #include "framework/controls/GridLimits.h"
-#include "framework/core/IntRange.h"
 
 #include <algorithm>
 #include <climits>

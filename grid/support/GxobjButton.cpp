@@ -5,7 +5,6 @@
 
 #include "framework/controls/Menus.h"
 #include "framework/controls/StdCtrls.h"
-#include "framework/core/IntRange.h"
 #include "framework/core/MathUtils.h"
 
 #include <algorithm>
@@ -698,10 +697,7 @@ void TRudIvizButton::Paint()
     if (caption.empty())
         glyphPos = {0, 0};
     DrawButtonGlyph(canvas, glyphPos, drawState);
-    DrawButtonText(canvas,
-                   TRect(textPos.X, textPos.Y, ClampToInt(Int64{textPos.X} + textSize.X),
-                         ClampToInt(Int64{textPos.Y} + textSize.Y)),
-                   drawState);
+    DrawButtonText(canvas, Bounds(textPos.X, textPos.Y, textSize.X, textSize.Y), drawState);
 }
 
 void TRudIvizButton::DrawButtonGlyph(TCanvas* canvas, const TPoint& position, TButtonState state)

@@ -5,7 +5,6 @@
 #include "grid/support/Gxxpvs.h"
 #include "grid/support/Picturecontainer.h"
 
-#include "framework/core/IntRange.h"
 #include "framework/core/SysUtils.h"
 #include "framework/graphics/DesktopIcons.h"
 #include "framework/graphics/Gdi.h"

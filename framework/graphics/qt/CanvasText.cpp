@@ -6,7 +6,6 @@
 #include "framework/graphics/BitmapImpl.h"
 #include "framework/graphics/GdiObjects.h"
 
-#include "framework/core/IntRange.h"
 #include "framework/core/TextCodec.h"
 
 #include <QFontMetrics>
