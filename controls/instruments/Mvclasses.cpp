@@ -2,6 +2,7 @@
 
 #include "controls/instruments/Mvclasses.h"
 
+#include "controls/instruments/MvStreaming.h"
 #include "controls/instruments/Mvsysutils.h"
 #include "framework/core/Filer.h"
 #include "framework/graphics/Gdi.h"
@@ -676,3 +677,103 @@ void TMvCollection::RemoveItem(TMvCollectionItem* item)
     FItems->Remove(item);
     item->FCollection = nullptr;
 }
+
+// --- the value classes in the component stream ---
+
+void TMvBevel::DefineProperties(TFiler* filer)
+{
+    using T = TMvBevel;
+    const TMvStored always = TMvStored::Always();
+    TMvPublished<T> p(filer, this);
+    p.Int("BorderWidth", &T::GetBorderWidth, &T::SetBorderWidth, 0);
+    p.Color("BorderColor", &T::GetBorderColor, &T::SetBorderColor, clBtnFace);
+    p.Color("InnerShadow", &T::GetInnerShadow, &T::SetInnerShadow, always);
+    p.Color("InnerHighlight", &T::GetInnerHighlight, &T::SetInnerHighlight, always);
+    p.Int("InnerWidth", &T::GetInnerWidth, &T::SetInnerWidth, always);
+    p.Enum("InnerStyle", &T::GetInnerStyle, &T::SetInnerStyle, MvBevelStyleNames, always);
+    p.Enum("InnerOutline", &T::GetInnerOutline, &T::SetInnerOutline, MvBevelOutlineStyleNames, osNone);
+    p.Int("InnerSpace", &T::GetInnerSpace, &T::SetInnerSpace, always);
+    p.Color("InnerColor", &T::GetInnerColor, &T::SetInnerColor, always);
+    p.Color("OuterShadow", &T::GetOuterShadow, &T::SetOuterShadow, always);
+    p.Color("OuterHighlight", &T::GetOuterHighlight, &T::SetOuterHighlight, always);
+    p.Int("OuterWidth", &T::GetOuterWidth, &T::SetOuterWidth, 1);
+    p.Enum("OuterStyle", &T::GetOuterStyle, &T::SetOuterStyle, MvBevelStyleNames, always);
+    p.Enum("OuterOutline", &T::GetOuterOutline, &T::SetOuterOutline, MvBevelOutlineStyleNames, always);
+    p.Int("OuterSpace", &T::GetOuterSpace, &T::SetOuterSpace, 0);
+    p.Color("OuterColor", &T::GetOuterColor, &T::SetOuterColor, clBtnFace);
+    p.Bool("Visible", &T::GetVisible, &T::SetVisible, true);
+}
+
+void TMvPalette::DefineProperties(TFiler* filer)
+{
+    using T = TMvPalette;
+    TMvPublished<T> p(filer, this);
+    p.Color("Low", &T::GetLow, &T::SetLow, TMvStored::Always());
+    p.Color("High", &T::GetHigh, &T::SetHigh, TMvStored::Always());
+}
+
+void TMvPaletteEx::DefineProperties(TFiler* filer)
+{
+    using T = TMvPaletteEx;
+    TMvPublished<T> p(filer, this);
+    p.Color("Low1", &T::GetLow1, &T::SetLow1, TMvStored::Always());
+    p.Color("High1", &T::GetHigh1, &T::SetHigh1, TMvStored::Always());
+    p.Color("Low2", &T::GetLow2, &T::SetLow2, TMvStored::Always());
+    p.Color("High2", &T::GetHigh2, &T::SetHigh2, TMvStored::Always());
+}
+
+void TMvMinMax::DefineProperties(TFiler* filer)
+{
+    using T = TMvMinMax;
+    TMvPublished<T> p(filer, this);
+    // The minimum arrives before the maximum: one at or above the maximum still held would be refused,
+    // so the maximum makes room for it first (the stored maximum follows and is set as stored).
+    p.Int("MinValue", &T::GetMinValue,
+          [](T* range, Integer v) {
+              if (v >= range->GetMaxValue() && v < INT_MAX)
+                  range->SetMaxValue(v + 1);
+              range->SetMinValue(v);
+          },
+          TMvStored::Always());
+    p.Int("MaxValue", &T::GetMaxValue, &T::SetMaxValue, TMvStored::Always());
+    p.Int("Position", &T::GetPosition, &T::SetPosition, TMvStored::Always());
+}
+
+void TMvTextOutline::DefineProperties(TFiler* filer)
+{
+    using T = TMvTextOutline;
+    TMvPublished<T> p(filer, this);
+    p.Color("Color", &T::GetColor, &T::SetColor, clNavy);
+    p.Bool("Visible", &T::GetVisible, &T::SetVisible, true);
+    p.Int("Width", &T::GetWidth, &T::SetWidth, 1);
+}
+
+void TMvRect::DefineProperties(TFiler* filer)
+{
+    using T = TMvRect;
+    TMvPublished<T> p(filer, this);
+    p.Int("Left", &T::GetLeft, &T::SetLeft, 0);
+    p.Int("Top", &T::GetTop, &T::SetTop, 0);
+    p.Int("Width", &T::GetWidth, &T::SetWidth, 0);
+    p.Int("Height", &T::GetHeight, &T::SetHeight, 0);
+}
+
+void TMvFont3D::DefineProperties(TFiler* filer)
+{
+    using T = TMvFont3D;
+    TMvPublished<T> p(filer, this);
+    p.Enum("Style", &T::GetStyle, &T::SetStyle, MvFont3DStyleNames, f3dNone);
+    p.Color("HighlightColor", &T::GetHighlightColor, &T::SetHighlightColor, clBtnHighlight);
+    p.Color("ShadowColor", &T::GetShadowColor, &T::SetShadowColor, clBtnShadow);
+    p.Int("HighlightDepth", &T::GetHighlightDepth, &T::SetHighlightDepth, 1);
+    p.Int("ShadowDepth", &T::GetShadowDepth, &T::SetShadowDepth, 1);
+}
+
+void TMvGlyphs::DefineProperties(TFiler* filer)
+{
+    using T = TMvGlyphs;
+    TMvPublished<T> p(filer, this);
+    p.Bitmap("Bitmap", &T::GetBitmap, &T::SetBitmap);
+    p.Int("NumGlyphs", &T::GetNumGlyphs, &T::SetNumGlyphs, TMvStored::Always());
+}
+

@@ -49,6 +49,7 @@ private:
 class TMvBevel : public TMvPersistent {
 public:
     void Assign(TPersistent* source) override;
+    void DefineProperties(TFiler* filer) override;
     // Rect shrunk to the inside of the visible bevel.
     void GetVisibleArea(TRect& rect) const;
     // Draws the rings and shrinks rect to the inside.
@@ -112,6 +113,7 @@ private:
 class TMvPalette : public TMvPersistent {
 public:
     void Assign(TPersistent* source) override;
+    void DefineProperties(TFiler* filer) override;
     // Low for index <= 0, High otherwise.
     virtual TColor GetColors(int index) const;
     // Recolours bitmap in place: oldLow pixels become Low, oldHigh pixels become High.
@@ -130,6 +132,7 @@ private:
 class TMvPaletteEx : public TMvPersistent {
 public:
     void Assign(TPersistent* source) override;
+    void DefineProperties(TFiler* filer) override;
     TColor GetLow1() const { return FLow1; }
     void SetLow1(TColor v) { SetField(FLow1, v); }
     TColor GetHigh1() const { return FHigh1; }
@@ -149,6 +152,7 @@ private:
 class TMvMinMax : public TMvPersistent {
 public:
     void Assign(TPersistent* source) override;
+    void DefineProperties(TFiler* filer) override;
     Integer GetMinValue() const { return FMinValue; }
     void SetMinValue(Integer v);
     Integer GetMaxValue() const { return FMaxValue; }
@@ -165,6 +169,7 @@ private:
 class TMvTextOutline : public TMvPersistent {
 public:
     void Assign(TPersistent* source) override;
+    void DefineProperties(TFiler* filer) override;
     TColor GetColor() const { return FColor; }
     void SetColor(TColor v) { SetField(FColor, v); }
     bool GetVisible() const { return FVisible; }
@@ -181,6 +186,7 @@ private:
 class TMvRect : public TMvPersistent {
 public:
     void Assign(TPersistent* source) override;
+    void DefineProperties(TFiler* filer) override;
     void SetBounds(Integer left, Integer top, Integer width, Integer height);
     Integer GetLeft() const { return FLeft; }
     void SetLeft(Integer v) { SetBounds(v, FTop, FWidth, FHeight); }
@@ -203,6 +209,7 @@ private:
 class TMvFont3D : public TMvPersistent {
 public:
     void Assign(TPersistent* source) override;
+    void DefineProperties(TFiler* filer) override;
     // Draws text with DrawText and flags, with the 3-D copies the style asks for.
     void Paint(TCanvas* canvas, const TRect& rect, const AnsiString& text, UINT flags);
 
@@ -230,6 +237,7 @@ public:
     TMvGlyphs();
     ~TMvGlyphs() override;
     void Assign(TPersistent* source) override;
+    void DefineProperties(TFiler* filer) override;
     TBitmap* GetBitmap() const { return FBitmap.get(); }
     // Always copies and reports.
     void SetBitmap(TBitmap* value);

@@ -340,3 +340,36 @@ void TComponent::ReadState(TReader* reader)
     ExcludeComponentState(csReading);
     reader->SetOwner(previousOwner);
 }
+
+void WriteComponentState(TStream* stream, TComponent* component)
+{
+    TWriter writer(stream);
+    writer.SetRoot(component);
+    component->IncludeComponentState(csWriting);
+    try {
+        writer.WriteProperties(component);
+    } catch (...) {
+        component->ExcludeComponentState(csWriting);
+        throw;
+    }
+    component->ExcludeComponentState(csWriting);
+}
+
+void ReadComponentState(TStream* stream, TComponent* component)
+{
+    TReader reader(stream);
+    reader.SetRoot(component);
+    component->IncludeComponentState(csLoading);
+    try {
+        component->ReadState(&reader);
+    } catch (...) {
+        // The error that stopped the reading is the one to report, not one of Loaded's.
+        try {
+            component->Loaded();
+        } catch (...) {
+        }
+        component->ExcludeComponentState(csLoading);
+        throw;
+    }
+    component->Loaded();
+}

@@ -122,3 +122,10 @@ private:
     void WritePropName(const AnsiString& name);
     void WriteBytes(const void* data, size_t count);
 };
+
+// A component stored and read back as a form stores and loads it. Writing: its properties (through its
+// DefineProperties) and the end marker, with csWriting set meanwhile. Reading: csLoading is set, ReadState
+// reads the properties (so setters can tell that the component is loading), then Loaded runs. Loaded runs
+// also when reading fails, before the error goes on, so that no component is left loading for good.
+void WriteComponentState(TStream* stream, TComponent* component);
+void ReadComponentState(TStream* stream, TComponent* component);

@@ -1,0 +1,327 @@
+// The instrument library's published properties in the component stream: every kind of value written and
+// read back through the setters while loading, the stored rule, refused values, and the value classes.
+
+#include "controls/instruments/MvStreaming.h"
+#include "controls/instruments/Mvclasses.h"
+#include "controls/instruments/tests/MvStreamingFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+enum TProbeShape : Byte { psRound, psSquare, psStar };
+using TProbeShapes = TSet<TProbeShape>;
+constexpr const char* ProbeShapeNames[] = {"psRound", "psSquare", "psStar"};
+
+// A component with one property of every kind the library streams; it notes whether each setter ran
+// while it was loading, and when Loaded ran.
+class TProbe : public TComponent {
+public:
+    TProbe() : TComponent(nullptr) { FList.reset(new TStringList); }
+
+    int GetCount() const { return FCount; }
+    void SetCount(int v) { Note(); FCount = v; }
+    Byte GetSmall() const { return FSmall; }
+    void SetSmall(Byte v) { Note(); FSmall = v < 1 ? 1 : (v > 4 ? 4 : v); }
+    bool GetLit() const { return FLit; }
+    void SetLit(bool v) { Note(); FLit = v; }
+    TColor GetFace() const { return FFace; }
+    void SetFace(TColor v) { Note(); FFace = v; }
+    TProbeShape GetShape() const { return FShape; }
+    void SetShape(TProbeShape v) { Note(); FShape = v; }
+    TProbeShapes GetShapes() const { return FShapes; }
+    void SetShapes(TProbeShapes v) { Note(); FShapes = v; }
+    AnsiString GetTitle() const { return FTitle; }
+    void SetTitle(const AnsiString& v) { Note(); FTitle = v; }
+    WideString GetLabel() const { return FLabel; }
+    void SetLabel(const WideString& v) { Note(); FLabel = v; }
+    TBitmap* GetPicture() const { return FPicture.get(); }
+    void SetPicture(TBitmap* v) { Note(); FPicture->Assign(v); }
+    TStrings* GetList() const { return FList.get(); }
+    TMvBevel* GetBevel() const { return FBevel.get(); }
+
+    void DefineProperties(TFiler* filer) override
+    {
+        using T = TProbe;
+        TMvPublished<T> p(filer, this);
+        p.Int("Count", &T::GetCount, &T::SetCount, TMvStored::Always());
+        p.Int("Small", &T::GetSmall, &T::SetSmall, 2);
+        p.Bool("Lit", &T::GetLit, &T::SetLit, false);
+        p.Color("Face", &T::GetFace, &T::SetFace, clBtnFace);
+        p.Enum("Shape", &T::GetShape, &T::SetShape, ProbeShapeNames, psRound);
+        p.Set("Shapes", &T::GetShapes, &T::SetShapes, ProbeShapeNames, 0);
+        p.Str("Title", &T::GetTitle, &T::SetTitle);
+        p.Wide("Label", &T::GetLabel, &T::SetLabel);
+        p.Bitmap("Picture", &T::GetPicture, &T::SetPicture);
+        p.Strings("List", FList.get());
+        p.Object("Bevel", FBevel.get());
+    }
+    void Loaded() override
+    {
+        TComponent::Loaded();
+        ++LoadedCalls;
+        SettersBeforeLoaded = Setters;
+    }
+
+    int Setters = 0;
+    int SettersOutsideLoading = 0;
+    int LoadedCalls = 0;
+    int SettersBeforeLoaded = -1;
+
+private:
+    void Note()
+    {
+        ++Setters;
+        if (!ComponentState().Contains(csLoading))
+            ++SettersOutsideLoading;
+    }
+    int FCount = 0;
+    Byte FSmall = 2;
+    bool FLit = false;
+    TColor FFace = clBtnFace;
+    TProbeShape FShape = psRound;
+    TProbeShapes FShapes;
+    AnsiString FTitle;
+    WideString FLabel;
+    std::unique_ptr<TBitmap> FPicture = std::make_unique<TBitmap>();
+    std::unique_ptr<TStringList> FList;
+    std::unique_ptr<TMvBevel> FBevel = std::make_unique<TMvBevel>();
+};
+
+std::unique_ptr<TBitmap> Picture(int w, int h, TColor color)
+{
+    auto b = std::make_unique<TBitmap>();
+    b->SetSize(w, h);
+    b->GetCanvas()->GetBrush()->SetColor(color);
+    b->GetCanvas()->FillRect(Rect(0, 0, w, h));
+    return b;
+}
+
+}  // namespace
+
+TEST(MvStreaming, EveryKindOfValueComesBackThroughItsSetterWhileLoading)
+{
+    TProbe source;
+    source.SetCount(-70000);
+    source.SetSmall(3);
+    source.SetLit(true);
+    source.SetFace(0x123456);
+    source.SetShape(psStar);
+    source.SetShapes(TProbeShapes{psRound, psStar});
+    source.SetTitle("Komora 1");
+    source.SetLabel(u"Hrast \u0416");
+    source.SetPicture(Picture(5, 3, clRed).get());
+    source.GetList()->Add("a");
+    source.GetList()->Add("b c");
+    source.GetBevel()->SetInnerStyle(Mvclasses::bsRaised);
+    source.GetBevel()->SetBorderColor(clRed);
+
+    const AnsiString bytes = mvstream::Store(&source);
+    const std::vector<std::string> expected{"Count", "Small", "Lit", "Face", "Shape", "Shapes", "Title", "Label",
+                                            "Picture", "List", "Bevel.BorderColor"};
+    const std::vector<std::string> names = mvstream::Names(bytes);
+    ASSERT_GE(names.size(), expected.size());
+    EXPECT_EQ(std::vector<std::string>(names.begin(), names.begin() + static_cast<long>(expected.size())), expected);
+    EXPECT_NE(std::find(names.begin(), names.end(), "Bevel.InnerStyle"), names.end());
+
+    TProbe copy;
+    mvstream::Load(bytes, &copy);
+    EXPECT_EQ(copy.GetCount(), -70000);
+    EXPECT_EQ(copy.GetSmall(), 3);
+    EXPECT_TRUE(copy.GetLit());
+    EXPECT_EQ(copy.GetFace(), 0x123456);
+    EXPECT_EQ(copy.GetShape(), psStar);
+    EXPECT_EQ(copy.GetShapes(), (TProbeShapes{psRound, psStar}));
+    EXPECT_EQ(copy.GetTitle(), "Komora 1");
+    EXPECT_EQ(copy.GetLabel(), u"Hrast \u0416");
+    ASSERT_EQ(copy.GetPicture()->GetWidth(), 5);
+    EXPECT_EQ(copy.GetPicture()->GetCanvas()->GetPixels(4, 2), clRed);
+    EXPECT_EQ(copy.GetList()->GetTextStr(), source.GetList()->GetTextStr());
+    EXPECT_EQ(copy.GetBevel()->GetInnerStyle(), Mvclasses::bsRaised);
+    EXPECT_EQ(copy.GetBevel()->GetBorderColor(), clRed);
+
+    EXPECT_EQ(copy.SettersOutsideLoading, 0);
+    EXPECT_EQ(copy.LoadedCalls, 1);
+    EXPECT_EQ(copy.SettersBeforeLoaded, copy.Setters);
+    EXPECT_FALSE(copy.ComponentState().Contains(csLoading));
+}
+
+TEST(MvStreaming, DeclaredDefaultsAreLeftOutAndStoredAlwaysIsWritten)
+{
+    TProbe fresh;
+    // The colour's identifier where it has one, a number where not.
+    EXPECT_EQ(mvstream::Names(mvstream::Store(&fresh)),
+              (std::vector<std::string>{"Count", "Bevel.InnerShadow", "Bevel.InnerHighlight", "Bevel.InnerWidth",
+                                        "Bevel.InnerStyle", "Bevel.InnerSpace", "Bevel.InnerColor",
+                                        "Bevel.OuterShadow", "Bevel.OuterHighlight", "Bevel.OuterStyle",
+                                        "Bevel.OuterOutline"}));
+}
+
+TEST(MvStreaming, ValuesOfTheWrongKindOrUnknownNamesRaiseAReadError)
+{
+    struct Case {
+        const char* what;
+        std::function<void(mvstream::TStreamText&)> write;
+        bool refused;
+        std::function<bool(TProbe&)> check;
+    };
+    const std::vector<Case> cases{
+        {"colour by name", [](auto& s) { s.Prop("Face").WriteIdent("clRed"); }, false,
+         [](TProbe& p) { return p.GetFace() == clRed; }},
+        {"colour by number", [](auto& s) { s.Prop("Face").WriteInteger(0x00FF00); }, false,
+         [](TProbe& p) { return p.GetFace() == 0x00FF00; }},
+        {"colour by unknown name", [](auto& s) { s.Prop("Face").WriteIdent("clNoSuch"); }, true, nullptr},
+        {"colour as text", [](auto& s) { s.Prop("Face").WriteString("clRed"); }, true, nullptr},
+        {"enumeration by unknown name", [](auto& s) { s.Prop("Shape").WriteIdent("psOval"); }, true, nullptr},
+        {"enumeration by number", [](auto& s) { s.Prop("Shape").WriteInteger(1); }, true, nullptr},
+        {"set with an unknown name",
+         [](auto& s) {
+             auto& w = s.Prop("Shapes");
+             w.WriteListBegin();
+             w.WriteIdent("psOval");
+             w.WriteListEnd();
+         },
+         true, nullptr},
+        {"integer as text", [](auto& s) { s.Prop("Count").WriteString("12"); }, true, nullptr},
+        {"boolean as integer", [](auto& s) { s.Prop("Lit").WriteInteger(1); }, true, nullptr},
+        {"text as integer", [](auto& s) { s.Prop("Title").WriteInteger(5); }, true, nullptr},
+        {"unknown property", [](auto& s) { s.Prop("Colour").WriteIdent("clRed"); }, true, nullptr},
+        {"nested enumeration by unknown name", [](auto& s) { s.Prop("Bevel.InnerStyle").WriteIdent("bsDeep"); },
+         true, nullptr},
+        // A number beyond the property's own type reaches the setter at that type's end, never wrapped.
+        {"small number too large", [](auto& s) { s.Prop("Small").WriteInteger(300); }, false,
+         [](TProbe& p) { return p.GetSmall() == 4; }},
+        {"small number negative", [](auto& s) { s.Prop("Small").WriteInteger(-1); }, false,
+         [](TProbe& p) { return p.GetSmall() == 1; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        mvstream::TStreamText text;
+        c.write(text);
+        TProbe probe;
+        if (c.refused) {
+            EXPECT_THROW(mvstream::Load(text.Bytes(), &probe), EReadError);
+            // The failed read still ends the loading.
+            EXPECT_FALSE(probe.ComponentState().Contains(csLoading));
+            EXPECT_EQ(probe.LoadedCalls, 1);
+        } else {
+            mvstream::Load(text.Bytes(), &probe);
+            EXPECT_TRUE(c.check(probe));
+        }
+    }
+}
+
+namespace {
+
+// A value class in the stream: a fresh object, one that differs from it in every published property (set
+// here, not taken from the product), and the property values read through the getters.
+struct ValueClassCase {
+    const char* name;
+    std::function<std::unique_ptr<TPersistent>()> make;
+    std::function<void(TPersistent*)> setAll;
+    std::function<std::vector<Int64>(TPersistent*)> values;
+};
+
+template <class T>
+ValueClassCase ValueCase(const char* name, std::function<void(T*)> setAll, std::function<std::vector<Int64>(T*)> values)
+{
+    return {name, [] { return std::unique_ptr<TPersistent>(new T); },
+            [setAll](TPersistent* o) { setAll(static_cast<T*>(o)); },
+            [values](TPersistent* o) { return values(static_cast<T*>(o)); }};
+}
+
+}  // namespace
+
+TEST(MvStreaming, ValueClassesComeBackWhole)
+{
+    const std::vector<ValueClassCase> cases{
+        ValueCase<TMvBevel>(
+            "bevel",
+            [](TMvBevel* b) {
+                b->SetBorderWidth(3);
+                b->SetBorderColor(clRed);
+                b->SetInnerShadow(0x010203);
+                b->SetInnerHighlight(clYellow);
+                b->SetInnerWidth(2);
+                b->SetInnerStyle(Mvclasses::bsNone);
+                b->SetInnerOutline(osInner);
+                b->SetInnerSpace(INT_MAX);
+                b->SetInnerColor(clAqua);
+                b->SetOuterShadow(clMaroon);
+                b->SetOuterHighlight(clOlive);
+                b->SetOuterWidth(5);
+                b->SetOuterStyle(Mvclasses::bsLowered);
+                b->SetOuterOutline(osNone);
+                b->SetOuterSpace(7);
+                b->SetOuterColor(clTeal);
+                b->SetVisible(false);
+            },
+            [](TMvBevel* b) {
+                return std::vector<Int64>{b->GetBorderWidth(),    b->GetBorderColor(), b->GetInnerShadow(),
+                                          b->GetInnerHighlight(), b->GetInnerWidth(),  b->GetInnerStyle(),
+                                          b->GetInnerOutline(),   b->GetInnerSpace(),  b->GetInnerColor(),
+                                          b->GetOuterShadow(),    b->GetOuterHighlight(), b->GetOuterWidth(),
+                                          b->GetOuterStyle(),     b->GetOuterOutline(), b->GetOuterSpace(),
+                                          b->GetOuterColor(),     b->GetVisible()};
+            }),
+        ValueCase<TMvPalette>(
+            "palette", [](TMvPalette* p) { p->SetLow(0x111111); p->SetHigh(clRed); },
+            [](TMvPalette* p) { return std::vector<Int64>{p->GetLow(), p->GetHigh()}; }),
+        ValueCase<TMvPaletteEx>(
+            "palette with two pairs",
+            [](TMvPaletteEx* p) { p->SetLow1(clNavy); p->SetHigh1(clRed); p->SetLow2(clWhite); p->SetHigh2(0x654321); },
+            [](TMvPaletteEx* p) { return std::vector<Int64>{p->GetLow1(), p->GetHigh1(), p->GetLow2(), p->GetHigh2()}; }),
+        // A range wholly above the fresh one: its minimum comes first and must not be refused.
+        ValueCase<TMvMinMax>(
+            "range above the fresh one", [](TMvMinMax* r) { r->SetMaxValue(300); r->SetMinValue(200); r->SetPosition(250); },
+            [](TMvMinMax* r) { return std::vector<Int64>{r->GetMinValue(), r->GetMaxValue(), r->GetPosition()}; }),
+        ValueCase<TMvMinMax>(
+            "range below the fresh one", [](TMvMinMax* r) { r->SetMinValue(INT_MIN); r->SetMaxValue(-5); r->SetPosition(-6); },
+            [](TMvMinMax* r) { return std::vector<Int64>{r->GetMinValue(), r->GetMaxValue(), r->GetPosition()}; }),
+        ValueCase<TMvTextOutline>(
+            "text outline", [](TMvTextOutline* o) { o->SetColor(clRed); o->SetVisible(false); o->SetWidth(INT_MIN); },
+            [](TMvTextOutline* o) { return std::vector<Int64>{o->GetColor(), o->GetVisible(), o->GetWidth()}; }),
+        ValueCase<TMvRect>(
+            "rectangle", [](TMvRect* r) { r->SetBounds(-1, INT_MAX, 30, INT_MIN); },
+            [](TMvRect* r) { return std::vector<Int64>{r->GetLeft(), r->GetTop(), r->GetWidth(), r->GetHeight()}; }),
+        ValueCase<TMvFont3D>(
+            "3-D font",
+            [](TMvFont3D* f) {
+                f->SetStyle(f3dShadow);
+                f->SetHighlightColor(clLime);
+                f->SetShadowColor(0x0A0B0C);
+                f->SetHighlightDepth(0);
+                f->SetShadowDepth(9);
+            },
+            [](TMvFont3D* f) {
+                return std::vector<Int64>{f->GetStyle(), f->GetHighlightColor(), f->GetShadowColor(),
+                                          f->GetHighlightDepth(), f->GetShadowDepth()};
+            }),
+        ValueCase<TMvGlyphs>(
+            "glyphs", [](TMvGlyphs* g) { g->SetBitmap(Picture(6, 2, clBlue).get()); g->SetNumGlyphs(3); },
+            [](TMvGlyphs* g) {
+                return std::vector<Int64>{Int64(g->GetBitmap()->GetWidth()), Int64(g->GetBitmap()->GetHeight()),
+                                          g->GetBitmap()->GetEmpty() ? Int64(-1) : Int64(g->GetBitmap()->GetCanvas()->GetPixels(5, 1)),
+                                          g->GetNumGlyphs()};
+            }),
+    };
+    for (const ValueClassCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto fresh = c.make();
+        auto source = c.make();
+        c.setAll(source.get());
+        const std::vector<Int64> written = c.values(source.get());
+        const std::vector<Int64> defaults = c.values(fresh.get());
+        for (size_t i = 0; i < written.size(); ++i)
+            EXPECT_NE(written[i], defaults[i]) << "property " << i << " is left at its default by the test";
+        auto copy = c.make();
+        mvstream::LoadObject(mvstream::StoreObject(source.get()), copy.get());
+        EXPECT_EQ(c.values(copy.get()), written);
+    }
+}
