@@ -2,6 +2,7 @@
 #include "controls/instruments/MvStreaming.h"
 
 #include "framework/core/SysUtils.h"
+#include "framework/graphics/Gdi.h"
 
 namespace {
 
@@ -197,6 +198,30 @@ void TMvStreamer::Strings(const AnsiString& name, TStrings* list, const TMvStore
         stored.StoresEmptiable(list->GetCount() == 0));
 }
 
+void TMvStreamer::Reference(const AnsiString& name, const std::function<TComponent*()>& get,
+                            const std::function<void(TComponent*)>& set)
+{
+    TComponent* const current = get();
+    FFiler->DefineProperty(
+        name,
+        [set](TReader* reader) {
+            if (reader->NextValue() != vaIdent)
+                InvalidValue();
+            const AnsiString ident = reader->ReadIdent();
+            TComponent* const read = reader->GetOwner();
+            TComponent* const owner = read ? read->Owner() : nullptr;
+            TComponent* const target = owner ? owner->FindComponent(ident) : nullptr;
+            if (!target)
+                throw EReadError("Invalid property value");
+            set(target);
+        },
+        [get](TWriter* writer) {
+            writer->WriteIdent(get()->GetName());
+        },
+        // A component without a name cannot be found again.
+        current != nullptr && !current->GetName().empty());
+}
+
 void TMvStreamer::Object(const AnsiString& name, TPersistent* value)
 {
     if (!value)
@@ -204,3 +229,34 @@ void TMvStreamer::Object(const AnsiString& name, TPersistent* value)
     TPrefixFiler nested(FFiler, name + ".");
     value->DefineProperties(&nested);
 }
+
+void TMvStreamer::Font(const AnsiString& name, TFont* font)
+{
+    TPrefixFiler nested(FFiler, name + ".");
+    TMvPublished<TFont> p(&nested, font);
+    p.Int("Charset", &TFont::GetCharset, &TFont::SetCharset, DEFAULT_CHARSET);
+    p.Color("Color", &TFont::GetColor, &TFont::SetColor, TMvStored::Always());
+    p.Int("Height", &TFont::GetHeight, &TFont::SetHeight, TMvStored::Always());
+    p.Str("Name", &TFont::GetName, &TFont::SetName, TMvStored::Always());
+    p.Enum("Pitch", &TFont::GetPitch, &TFont::SetPitch, MvFontPitchNames, fpDefault);
+    p.Set("Style", &TFont::GetStyle, &TFont::SetStyle, MvFontStyleNames, 0);
+}
+
+void TMvStreamer::Brush(const AnsiString& name, TBrush* brush, TColor defaultColor)
+{
+    TPrefixFiler nested(FFiler, name + ".");
+    TMvPublished<TBrush> p(&nested, brush);
+    p.Color("Color", &TBrush::GetColor, &TBrush::SetColor, defaultColor);
+    p.Enum("Style", &TBrush::GetStyle, &TBrush::SetStyle, MvBrushStyleNames, bsSolid);
+}
+
+void TMvStreamer::Pen(const AnsiString& name, TPen* pen, TColor defaultColor)
+{
+    TPrefixFiler nested(FFiler, name + ".");
+    TMvPublished<TPen> p(&nested, pen);
+    p.Color("Color", &TPen::GetColor, &TPen::SetColor, defaultColor);
+    p.Enum("Mode", &TPen::GetMode, &TPen::SetMode, MvPenModeNames, pmCopy);
+    p.Enum("Style", &TPen::GetStyle, &TPen::SetStyle, MvPenStyleNames, psSolid);
+    p.Int("Width", &TPen::GetWidth, &TPen::SetWidth, 1);
+}
+

@@ -77,6 +77,20 @@ inline constexpr const char* MvProgressStyleNames[] = {"psBottomLeft", "psTopRig
 inline constexpr const char* MvScrollDirectionNames[] = {"sdRightToLeft", "sdLeftToRight", "sdTopToBottom",
                                                          "sdBottomToTop"};
 
+inline constexpr const char* MvTimerTypeNames[] = {"ttThread", "ttSystem"};
+inline constexpr const char* MvThreadPriorityNames[] = {"tpIdle",   "tpLowest",  "tpLower",       "tpNormal",
+                                                        "tpHigher", "tpHighest", "tpTimeCritical"};
+inline constexpr const char* MvBrushStyleNames[] = {"bsSolid",      "bsClear",     "bsHorizontal", "bsVertical",
+                                                    "bsFDiagonal",  "bsBDiagonal", "bsCross",      "bsDiagCross"};
+inline constexpr const char* MvPenStyleNames[] = {"psSolid",      "psDash",  "psDot",        "psDashDot",
+                                                  "psDashDotDot", "psClear", "psInsideFrame"};
+inline constexpr const char* MvPenModeNames[] = {"pmBlack",     "pmWhite",        "pmNop",        "pmNot",
+                                                 "pmCopy",      "pmNotCopy",      "pmMergePenNot", "pmMaskPenNot",
+                                                 "pmMergeNotPen", "pmMaskNotPen", "pmMerge",      "pmNotMerge",
+                                                 "pmMask",      "pmNotMask",      "pmXor",        "pmNotXor"};
+inline constexpr const char* MvFontStyleNames[] = {"fsBold", "fsItalic", "fsUnderline", "fsStrikeOut"};
+inline constexpr const char* MvFontPitchNames[] = {"fpDefault", "fpVariable", "fpFixed"};
+
 // Writes and reads one object's published properties through a filer (not bound to a class).
 class TMvStreamer {
 public:
@@ -105,6 +119,16 @@ public:
                 const TMvStored& stored);
     // As a list of strings, read into the list itself.
     void Strings(const AnsiString& name, TStrings* list, const TMvStored& stored);
+    // Another component, by its name (none, or one without a name, is not written). It is looked for among the components of the
+    // read component's owner; a name none of them has raises EReadError.
+    void Reference(const AnsiString& name, const std::function<TComponent*()>& get,
+                   const std::function<void(TComponent*)>& set);
+    // An owned font, brush or pen under "name.": a font's Charset, Color, Height, Name, Pitch and Style
+    // (its Color, Height and Name always); a brush's Color and Style; a pen's Color, Mode, Style and Width.
+    // defaultColor is the colour the owner gives a new brush or pen.
+    void Font(const AnsiString& name, TFont* font);
+    void Brush(const AnsiString& name, TBrush* brush, TColor defaultColor);
+    void Pen(const AnsiString& name, TPen* pen, TColor defaultColor);
     // An owned value object's own DefineProperties, under "name." (nested ones compose: "Bevel.Inner...").
     void Object(const AnsiString& name, TPersistent* value);
 
@@ -234,6 +258,36 @@ public:
     TMvPublished& Strings(const AnsiString& name, TStrings* list, const TMvStored& stored = 0)
     {
         FStreamer.Strings(name, list, stored);
+        return *this;
+    }
+    // G returns a pointer to a component class C, S takes one.
+    template <class G, class S>
+    TMvPublished& Ref(const AnsiString& name, G get, S set)
+    {
+        using C = std::remove_pointer_t<MvStreamingDetail::Value<T, G>>;
+        FStreamer.Reference(
+            name, [this, get]() -> TComponent* { return std::invoke(get, Obj()); },
+            [this, set](TComponent* v) {
+                C* target = dynamic_cast<C*>(v);
+                if (v && !target)
+                    throw EReadError("Invalid property value");
+                std::invoke(set, FObject, target);
+            });
+        return *this;
+    }
+    TMvPublished& Font(const AnsiString& name, TFont* font)
+    {
+        FStreamer.Font(name, font);
+        return *this;
+    }
+    TMvPublished& Brush(const AnsiString& name, TBrush* brush, TColor defaultColor)
+    {
+        FStreamer.Brush(name, brush, defaultColor);
+        return *this;
+    }
+    TMvPublished& Pen(const AnsiString& name, TPen* pen, TColor defaultColor)
+    {
+        FStreamer.Pen(name, pen, defaultColor);
         return *this;
     }
     TMvPublished& Object(const AnsiString& name, TPersistent* value)

@@ -3,6 +3,7 @@
 
 #include "controls/instruments/Mvbuttons.h"
 
+#include "controls/instruments/MvStreaming.h"
 #include "controls/instruments/Mvsysutils.h"
 #include "framework/controls/StdCtrls.h"
 
@@ -719,4 +720,86 @@ void TMvPowerButton::CMDialogChar(TWMKey& message)
         return;
     }
     TMvCustomImageControl::CMDialogChar(message);
+}
+
+namespace {
+constexpr const char* ShadowButtonStyleNames[] = {"ssRectangle", "ssRoundRect"};
+constexpr const char* ShadowDirectionNames[] = {"sdTopLeft", "sdTopRight", "sdBottomLeft", "sdBottomRight"};
+}  // namespace
+
+void TMvHyperButton::DefineProperties(TFiler* filer)
+{
+    using T = TMvHyperButton;
+    TMvGraphicImageControl::DefineProperties(filer);
+    TMvPublished<T> p(filer, this);
+    p.Bitmap("Glyph", &T::GetGlyph, &T::SetGlyph);
+    p.Color("BorderColor", &T::GetBorderColor, &T::SetBorderColor, clGray);
+    p.Color("BorderHighlight", &T::GetBorderHighlight, &T::SetBorderHighlight, clWindow);
+    p.Color("BorderShadow", &T::GetBorderShadow, &T::SetBorderShadow, clBlack);
+    p.Color("ColorEnter", &T::GetColorEnter, &T::SetColorEnter, 0x000ABED8);
+    p.Color("ColorLeave", &T::GetColorLeave, &T::SetColorLeave, clBtnFace);
+    p.Enum("Layout", &T::GetLayout, &T::SetLayout, MvImageTextLayoutNames, ImageLeft);
+    p.Int("Margin", &T::GetMargin, &T::SetMargin, -1);
+    p.Int("Spacing", &T::GetSpacing, &T::SetSpacing, 5);
+    p.Color("DisabledText", &T::GetDisabledText, &T::SetDisabledText, clInactiveCaption);
+    p.Bool("DisabledAnimate", &T::GetDisabledAnimate, &T::SetDisabledAnimate, true);
+    p.Bool("Transparent", &T::GetTransparent, &T::SetTransparent, false);
+}
+
+void TMvShadowButton::DefineProperties(TFiler* filer)
+{
+    using T = TMvShadowButton;
+    TMvGraphicImageControl::DefineProperties(filer);
+    TMvPublished<T> p(filer, this);
+    p.Brush("Brush", GetBrush(), clBlack);
+    p.Pen("Pen", GetPen(), clLime);
+    p.Int("Depth", &T::GetDepth, &T::SetDepth, 4);
+    p.Int("DepthAdjust", &T::GetDepthAdjust, &T::SetDepthAdjust, 2);
+    p.Color("ShadowColor", &T::GetShadowColor, &T::SetShadowColor, clBtnShadow);
+    p.Color("ShadowOutline", &T::GetShadowOutline, &T::SetShadowOutline, clBtnShadow);
+    p.Enum("Style", &T::GetStyle, &T::SetStyle, ShadowButtonStyleNames, ssRoundRect);
+    p.Enum("Direction", &T::GetDirection, &T::SetDirection, ShadowDirectionNames, sdBottomRight);
+    p.Enum("TextAlign", &T::GetTextAlign, &T::SetTextAlign, MvTextAlignmentNames, vtaCenter);
+    p.Color("DisabledTextColor", &T::GetDisabledTextColor, &T::SetDisabledTextColor, clInactiveCaption);
+    p.Bool("Transparent", &T::GetTransparent, &T::SetTransparent, false);
+}
+
+void TMvDemoButton::DefineProperties(TFiler* filer)
+{
+    using T = TMvDemoButton;
+    TMvCustomImageControl::DefineProperties(filer);
+    TMvPublished<T> p(filer, this);
+    p.Font("FontEnter", GetFontEnter());
+    p.Font("FontLeave", GetFontLeave());
+    p.Bitmap("Bitmap", &T::GetBitmap, &T::SetBitmap);
+    p.Color("OutlineColor", &T::GetOutlineColor, &T::SetOutlineColor, clBlack);
+    p.Color("ShadowColor", &T::GetShadowColor, &T::SetShadowColor, clBtnShadow);
+    p.Color("HighlightColor", &T::GetHighlightColor, &T::SetHighlightColor, clBtnHighlight);
+    p.Int("BevelWidth", &T::GetBevelWidth, &T::SetBevelWidth, 2);
+    p.Int("OutlineWidth", &T::GetOutlineWidth, &T::SetOutlineWidth, 1);
+    p.Enum("TextAlignment", &T::GetTextAlignment, &T::SetTextAlignment, MvTextAlignmentNames, vtaCenter);
+    p.Color("DisabledTextColor", &T::GetDisabledTextColor, &T::SetDisabledTextColor, clInactiveCaption);
+    p.Color("FocusColor", &T::GetFocusColor, &T::SetFocusColor, clBlue);
+    p.Object("Font3D", GetFont3D());
+    p.Bool("Flat", &T::GetFlat, &T::SetFlat, false);
+}
+
+void TMvPowerButton::DefineProperties(TFiler* filer)
+{
+    using T = TMvPowerButton;
+    TMvLayoutImageControl::DefineProperties(filer);
+    TMvPublished<T> p(filer, this);
+    p.Bool("Active", &T::GetActive, &T::SetActive, false);
+    p.Int("LedWidth", &T::GetLedWidth, &T::SetLedWidth, 12);
+    p.Int("LedHeight", &T::GetLedHeight, &T::SetLedHeight, 12);
+    p.Enum("Layout", &T::GetLayout, &T::SetLayout, MvImageTextLayoutNames, ImageLeft);
+    p.Int("Margin", &T::GetMargin, &T::SetMargin, -1);
+    p.Int("Spacing", &T::GetSpacing, &T::SetSpacing, 5);
+    p.Object("Palette", GetPalette());
+    p.Color("FocusColor", &T::GetFocusColor, &T::SetFocusColor, clBlue);
+    p.Color("OutlineColor", &T::GetOutlineColor, &T::SetOutlineColor, clBlack);
+    p.Int("OutlineWidth", &T::GetOutlineWidth, &T::SetOutlineWidth, 1);
+    p.Color("HighlightColor", &T::GetHighlightColor, &T::SetHighlightColor, clBtnHighlight);
+    p.Color("ShadowColor", &T::GetShadowColor, &T::SetShadowColor, clBtnShadow);
+    p.Int("BevelWidth", &T::GetBevelWidth, &T::SetBevelWidth, 2);
 }

@@ -19,6 +19,7 @@ class TMvHyperButton : public TMvGraphicImageControl {
 public:
     explicit TMvHyperButton(TComponent* owner);
     ~TMvHyperButton() override;
+    void DefineProperties(TFiler* filer) override;
 
     TBitmap* GetGlyph() const { return FGlyph.get(); }
     void SetGlyph(TBitmap* value) { FGlyph->Assign(value); }
@@ -98,6 +99,7 @@ class TMvShadowButton : public TMvGraphicImageControl {
 public:
     explicit TMvShadowButton(TComponent* owner);
     ~TMvShadowButton() override;
+    void DefineProperties(TFiler* filer) override;
 
     TMvShadowBrush* GetBrush() const { return FBrush.get(); }
     void SetBrush(TBrush* value) { FBrush->Assign(value); }
@@ -165,6 +167,7 @@ class TMvDemoButton : public TMvCustomImageControl {
 public:
     explicit TMvDemoButton(TComponent* owner);
     ~TMvDemoButton() override;
+    void DefineProperties(TFiler* filer) override;
 
     TFont* GetFontEnter() const { return FFontEnter.get(); }
     void SetFontEnter(TFont* value) { FFontEnter->Assign(value); }
@@ -244,6 +247,7 @@ class TMvPowerButton : public TMvLayoutImageControl {
 public:
     explicit TMvPowerButton(TComponent* owner);
     ~TMvPowerButton() override;
+    void DefineProperties(TFiler* filer) override;
 
     bool GetActive() const { return FActive; }
     void SetActive(bool value);
@@ -322,6 +326,7 @@ class TMvAniButton : public TMvGraphicImageControl {
 public:
     explicit TMvAniButton(TComponent* owner);
     ~TMvAniButton() override;
+    void DefineProperties(TFiler* filer) override;
     void Loaded() override;
 
     bool GetThreaded() const { return FTimer->GetTimerType() == ttThread; }

@@ -3,6 +3,7 @@
 
 #include "controls/instruments/Mvbuttons.h"
 
+#include "controls/instruments/MvStreaming.h"
 #include "controls/instruments/Mvsysutils.h"
 
 #include <algorithm>
@@ -212,4 +213,21 @@ void TMvAniButton::MouseUp(TMouseButton button, TShiftState shift, int x, int y)
         TMvGraphicImageControl::Click();
     }
     TMvGraphicImageControl::MouseUp(button, shift, x, y);
+}
+
+void TMvAniButton::DefineProperties(TFiler* filer)
+{
+    using T = TMvAniButton;
+    TMvGraphicImageControl::DefineProperties(filer);
+    const TMvStored always = TMvStored::Always();
+    TMvPublished<T> p(filer, this);
+    p.Bool("Threaded", &T::GetThreaded, &T::SetThreaded, always);
+    p.Int("BitmapIndex", &T::GetBitmapIndex, &T::SetBitmapIndex, -1);
+    p.Int("MaskIndex", &T::GetMaskIndex, &T::SetMaskIndex, -1);
+    p.Ref("BitmapList", &T::GetBitmapList, &T::SetBitmapList);
+    p.Int("ImageCount", &T::GetImageCount, &T::SetImageCount, 0);
+    p.Int("Interval", &T::GetInterval, &T::SetInterval, always);
+    p.Bool("SwitchStyle", &T::GetSwitchStyle, &T::SetSwitchStyle, false);
+    p.Bool("Down", &T::GetDown, &T::SetDown, always);
+    p.Bool("Transparent", &T::GetTransparent, &T::SetTransparent, false);
 }

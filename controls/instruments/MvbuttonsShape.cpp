@@ -3,6 +3,7 @@
 
 #include "controls/instruments/Mvbuttons.h"
 
+#include "controls/instruments/MvStreaming.h"
 #include "controls/instruments/Mvsysutils.h"
 #include "framework/controls/Forms.h"
 #include "framework/controls/StdCtrls.h"
@@ -207,6 +208,10 @@ void TMvShapeBtn::ReadBitmapData(TStream* stream)
 void TMvShapeBtn::DefineProperties(TFiler* filer)
 {
     TMvGraphicImageControl::DefineProperties(filer);
+    TMvPublished<TMvShapeBtn> p(filer, this);
+    p.Bitmap("Bitmap", &TMvShapeBtn::GetBitmap, &TMvShapeBtn::SetBitmap);
+    p.Bool("Transparent", &TMvShapeBtn::GetTransparent, &TMvShapeBtn::SetTransparent, TMvStored::Always());
+    // The built images follow the picture they were built from, so that reading them replaces the build.
     filer->DefineBinaryProperty(
         "BitmapData", [this](TStream* stream) { ReadBitmapData(stream); },
         [this](TStream* stream) { WriteBitmapData(stream); }, true);

@@ -2,6 +2,7 @@
 
 #include "controls/instruments/Mvdesign.h"
 
+#include "controls/instruments/MvStreaming.h"
 #include "controls/instruments/Mvsysutils.h"
 #include "framework/controls/StdCtrls.h"
 
@@ -669,4 +670,29 @@ void TMvBitmapRadioButton::CMDialogChar(TWMKey& message)
         return;
     }
     TMvBitmapSelector::CMDialogChar(message);
+}
+
+void TMvBitmapButton::DefineProperties(TFiler* filer)
+{
+    using T = TMvBitmapButton;
+    TMvGraphicImageControl::DefineProperties(filer);
+    TMvPublished<T> p(filer, this);
+    p.Bitmap("Glyph", &T::GetGlyph, &T::SetGlyph);
+    p.Int("NumGlyphs", &T::GetNumGlyphs, &T::SetNumGlyphs, 1);
+    p.Int("VIndent", &T::GetVIndent, &T::SetVIndent, 2);
+    p.Int("HIndent", &T::GetHIndent, &T::SetHIndent, 2);
+    p.Enum("TransparentMode", &T::GetTransparentMode, &T::SetTransparentMode, MvTransparentModeNames, tmColor);
+    p.Bool("Transparent", &T::GetTransparent, &T::SetTransparent, false);
+}
+
+void TMvBitmapImage::DefineProperties(TFiler* filer)
+{
+    using T = TMvBitmapImage;
+    TMvGraphicImageControl::DefineProperties(filer);
+    TMvPublished<T> p(filer, this);
+    p.Bool("Center", &T::GetCenter, &T::SetCenter, true);
+    p.Bool("Stretch", &T::GetStretch, &T::SetStretch, false);
+    p.Int("BitmapIndex", &T::GetBitmapIndex, &T::SetBitmapIndex, -1);
+    p.Ref("BitmapList", &T::GetBitmapList, &T::SetBitmapList);
+    p.Bool("Transparent", &T::GetTransparent, &T::SetTransparent, false);
 }

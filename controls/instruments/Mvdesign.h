@@ -13,6 +13,7 @@ class TMvBitmapButton : public TMvGraphicImageControl {
 public:
     explicit TMvBitmapButton(TComponent* owner);
     ~TMvBitmapButton() override;
+    void DefineProperties(TFiler* filer) override;
     void Loaded() override;
 
     TBitmap* GetGlyph() const { return FGlyph.get(); }
@@ -67,6 +68,7 @@ class TMvBitmapImage : public TMvGraphicImageControl {
 public:
     explicit TMvBitmapImage(TComponent* owner);
     ~TMvBitmapImage() override;
+    void DefineProperties(TFiler* filer) override;
 
     bool GetCenter() const { return FCenter; }
     void SetCenter(bool value);

@@ -2,6 +2,7 @@
 
 #include "controls/instruments/Mvthreads.h"
 
+#include "controls/instruments/MvStreaming.h"
 #include "controls/instruments/Mvinterface.h"
 #include "framework/controls/Forms.h"
 #include "framework/system/EventLoop.h"
@@ -363,4 +364,26 @@ void TMvThread::ExecuteEvent(TObject*)
     } catch (...) {
         Report(this, std::current_exception());
     }
+}
+
+void TMvTimer::DefineProperties(TFiler* filer)
+{
+    using T = TMvTimer;
+    TMvComponent::DefineProperties(filer);
+    TMvPublished<T> p(filer, this);
+    p.Bool("Enabled", &T::GetEnabled, &T::SetEnabled, true);
+    p.Int("Interval", &T::GetInterval, &T::SetInterval, 1000);
+    p.Bool("SyncEvent", &T::GetSyncEvent, &T::SetSyncEvent, true);
+    p.Enum("TimerType", &T::GetTimerType, &T::SetTimerType, MvTimerTypeNames, ttThread);
+    p.Enum("Priority", &T::GetPriority, &T::SetPriority, MvThreadPriorityNames, tpNormal);
+}
+
+void TMvThread::DefineProperties(TFiler* filer)
+{
+    using T = TMvThread;
+    TMvComponent::DefineProperties(filer);
+    TMvPublished<T> p(filer, this);
+    p.Bool("Enabled", &T::GetEnabled, &T::SetEnabled, true);
+    p.Enum("Priority", &T::GetPriority, &T::SetPriority, MvThreadPriorityNames, tpNormal);
+    p.Bool("SyncEvent", &T::GetSyncEvent, &T::SetSyncEvent, true);
 }

@@ -22,6 +22,7 @@ class TMvTimer : public TMvComponent {
 public:
     explicit TMvTimer(TComponent* owner);
     ~TMvTimer() override;
+    void DefineProperties(TFiler* filer) override;
     void Loaded() override;
 
     bool GetEnabled() const { return FEnabled; }
@@ -66,6 +67,7 @@ class TMvThread : public TMvComponent {
 public:
     explicit TMvThread(TComponent* owner);
     ~TMvThread() override;
+    void DefineProperties(TFiler* filer) override;
     void Loaded() override;
 
     bool GetEnabled() const { return FEnabled; }

@@ -2,6 +2,7 @@
 
 #include "controls/instruments/Mvupdown.h"
 
+#include "controls/instruments/MvStreaming.h"
 #include "controls/instruments/Mvresources.h"
 
 namespace {
@@ -236,4 +237,18 @@ void TMvUpDown::CMEnabledChanged(TMessage& message)
 {
     TMvGraphicImageControl::CMEnabledChanged(message);
     UpdateControlCanvas();
+}
+
+void TMvUpDown::DefineProperties(TFiler* filer)
+{
+    using T = TMvUpDown;
+    TMvGraphicImageControl::DefineProperties(filer);
+    TMvPublished<T> p(filer, this);
+    p.Bitmap("GlyphsUp", &T::GetGlyphsUp, &T::SetGlyphsUp);
+    p.Bitmap("GlyphsDown", &T::GetGlyphsDown, &T::SetGlyphsDown);
+    p.Int("NumGlyphs", &T::GetNumGlyphs, &T::SetNumGlyphs, 4);
+    p.Enum("Orientation", &T::GetOrientation, &T::SetOrientation, MvOrientationNames, voVertical);
+    p.Bool("RepeatClick", &T::GetRepeatClick, &T::SetRepeatClick, true);
+    p.Int("RepeatPause", &T::GetRepeatPause, &T::SetRepeatPause, 100);
+    p.Bool("Transparent", &T::GetTransparent, &T::SetTransparent, false);
 }

@@ -14,6 +14,7 @@ class TMvUpDown : public TMvGraphicImageControl {
 public:
     explicit TMvUpDown(TComponent* owner);
     ~TMvUpDown() override;
+    void DefineProperties(TFiler* filer) override;
 
     TBitmap* GetGlyphsUp() const { return FGlyphsUp.get(); }
     // A bitmap is copied; none loads the default strip again.

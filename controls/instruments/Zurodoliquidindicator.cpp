@@ -6,6 +6,7 @@
 
 #include "controls/instruments/Zurodoliquidindicator.h"
 
+#include "controls/instruments/MvStreaming.h"
 #include "framework/graphics/Gdi.h"
 
 #include <algorithm>
@@ -461,3 +462,47 @@ void TZUrodoLiquidIndicator::Paint()
 }
 
 void Zurodoliquidindicator::Register() {}
+
+namespace {
+constexpr const char* ColorSchemeNames[] = {"csSilver", "csInvSilver", "csWhite", "csBlack",
+                                            "csPlasma", "csInvPlasma", "csTIAN"};
+constexpr const char* IndicatorKindNames[] = {"ik7segment", "ik5x7matrix", "ik9segment"};
+constexpr const char* BevelKindNames[] = {"bkUP", "bkDown", "bkNone"};
+constexpr const char* IndicatorStyleNames[] = {"isThin", "isNormal", "isThick"};
+constexpr const char* MouseActionNames[] = {"maNone", "maColor", "maWidth", "maBoth"};
+constexpr const char* TransparentModeNames[] = {"tmNone", "tmBackOnly", "tmAll"};
+constexpr const char* MaterialShadowModeNames[] = {"msmDark", "msmLight", "msmNone"};
+constexpr const char* MaterialModeNames[] = {"mmStretch", "mmTile"};
+}  // namespace
+
+void TZUrodoLiquidIndicator::DefineProperties(TFiler* filer)
+{
+    using T = TZUrodoLiquidIndicator;
+    TCustomControl::DefineProperties(filer);
+    TMvPublished<T> p(filer, this);
+    p.Enum("ColorScheme", &T::GetColorScheme, &T::SETColorScheme, ColorSchemeNames, csSilver);
+    p.Int("SignNumber", &T::GetSignNumber, &T::SETSignNumber, 10);
+    p.Int("IndicatorWidth", &T::GetIndicatorWidth, &T::SETIndicatorWidth, 172);
+    p.Int("IndicatorHeight", &T::GetIndicatorHeight, &T::SETIndicatorHeight, 36);
+    p.Int("IndicatorAngle", &T::GetIndicatorAngle, &T::SETIndicatorAngle, 0);
+    p.Int("IndicatorGap", &T::GetIndicatorGap, &T::SETIndicatorGap, 2);
+    p.Str("Indicatorstring", &T::GetIndicatorstring, &T::SETIndicatorString);
+    p.Enum("IndicatorKind", &T::GetIndicatorKind, &T::SETIndicatorKind, IndicatorKindNames, ik7segment);
+    p.Enum("InnerBevel", &T::GetInnerBevel, &T::SETInnerBevel, BevelKindNames, bkDown);
+    p.Enum("OuterBevel", &T::GetOuterBevel, &T::SETOuterBevel, BevelKindNames, bkUP);
+    p.Int("InnerBevelWidth", &T::GetInnerBevelWidth, &T::SETInnerBevelWidth, 2);
+    p.Int("OuterBevelWidth", &T::GetOuterBevelWidth, &T::SETOuterBevelWidth, 2);
+    p.Color("BevelColor", &T::GetBevelColor, &T::SETBevelColor, 0xDDDDDD);
+    p.Color("BackColor", &T::GetBackColor, &T::SETBackColor, 0xDDDDDD);
+    p.Color("NumberForeColor", &T::GetNumberForeColor, &T::SETNumberForeColor, 0x363636);
+    p.Color("NumberForeColor1", &T::GetNumberForeColor1, &T::SETNumberForeColor1, 0x0000FF);
+    p.Color("NumberBackColor", &T::GetNumberBackColor, &T::SETNumberBackColor, 0xD3D3D3);
+    p.Enum("IndicatorStyle", &T::GetIndicatorStyle, &T::SETIndicatorStyle, IndicatorStyleNames, isNormal);
+    p.Enum("MouseAction", &T::GetMouseAction, &T::SETMouseAction, MouseActionNames, maNone);
+    p.Enum("TransparentMode", &T::GetTransparentMode, &T::SETTransparentMode, TransparentModeNames, tmNone);
+    p.Bitmap("BackMaterial", &T::GetBackMaterial, &T::SETBackMaterial);
+    p.Bitmap("ForeMaterial", &T::GetForeMaterial, &T::SETForeMaterial);
+    p.Enum("MaterialShadowMode", &T::GetMaterialShadowMode, &T::SETMaterialShadowMode, MaterialShadowModeNames, msmDark);
+    p.Enum("MaterialMode", &T::GetMaterialMode, &T::SETMaterialMode, MaterialModeNames, mmStretch);
+    p.Enum("ForeMaterialMode", &T::GetForeMaterialMode, &T::SETForeMaterialMode, MaterialModeNames, mmStretch);
+}

@@ -19,6 +19,7 @@ class TZUrodoLiquidIndicator : public TCustomControl {
 public:
     explicit TZUrodoLiquidIndicator(TComponent* owner);
     ~TZUrodoLiquidIndicator() override;
+    void DefineProperties(TFiler* filer) override;
 
     void Loaded() override;
 

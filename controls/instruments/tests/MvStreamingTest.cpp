@@ -2,11 +2,19 @@
 // read back through the setters while loading, the stored rule, refused values, and the value classes.
 
 #include "controls/instruments/MvStreaming.h"
+#include "controls/instruments/Mvbuttons.h"
 #include "controls/instruments/Mvclasses.h"
+#include "controls/instruments/Mvdesign.h"
+#include "controls/instruments/Mvsystem.h"
+#include "controls/instruments/Mvthreads.h"
+#include "controls/instruments/Mvupdown.h"
+#include "controls/instruments/Zurodoliquidindicator.h"
+#include "framework/controls/Forms.h"
 #include "controls/instruments/tests/MvStreamingFixture.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <functional>
 #include <memory>
@@ -323,5 +331,360 @@ TEST(MvStreaming, ValueClassesComeBackWhole)
         auto copy = c.make();
         mvstream::LoadObject(mvstream::StoreObject(source.get()), copy.get());
         EXPECT_EQ(c.values(copy.get()), written);
+    }
+}
+
+namespace {
+
+// What a test compares of a property: numbers, texts, and a picture by its size and two pixels.
+std::string Print(Int64 v) { return std::to_string(v); }
+std::string Print(const AnsiString& v) { return "'" + std::string(v) + "'"; }
+std::string Print(TBitmap* b)
+{
+    if (!b || b->GetEmpty())
+        return "empty";
+    return std::to_string(b->GetWidth()) + "x" + std::to_string(b->GetHeight()) + ":" +
+           std::to_string(b->GetCanvas()->GetPixels(0, 0)) + "/" +
+           std::to_string(b->GetCanvas()->GetPixels(b->GetWidth() - 1, b->GetHeight() - 1));
+}
+std::string Print(TFont* f)
+{
+    return std::string(f->GetName()) + "/" + std::to_string(f->GetHeight()) + "/" + std::to_string(f->GetColor()) +
+           "/" + std::to_string(f->GetStyle().Contains(fsItalic)) + std::to_string(f->GetStyle().Contains(fsBold)) +
+           "/" + std::to_string(f->GetCharset()) + "/" + std::to_string(f->GetPitch());
+}
+
+// A picture whose two corner pixels differ.
+std::unique_ptr<TBitmap> TwoTone(int w, int h, TColor first, TColor last)
+{
+    auto b = Picture(w, h, first);
+    b->GetCanvas()->SetPixels(w - 1, h - 1, last);
+    return b;
+}
+
+// A control class in the stream: made on owner, given a value other than its default in every own
+// published property by the test, and read through its getters.
+struct ControlCase {
+    const char* name;
+    std::function<TComponent*(TForm* owner)> make;
+    std::function<void(TComponent*, TForm* owner)> setAll;
+    std::function<std::vector<std::string>(TComponent*)> values;
+    std::vector<std::string> freshNames;   // what a new one writes: what is stored always
+};
+
+template <class T>
+ControlCase Case(const char* name, std::function<void(T*, TForm*)> setAll, std::function<std::vector<std::string>(T*)> values,
+                 std::vector<std::string> freshNames)
+{
+    return {name,
+            [](TForm* owner) -> TComponent* {
+                auto* c = new T(owner);
+                if constexpr (std::is_base_of_v<TControl, T>)
+                    c->SetParent(owner);
+                return c;
+            },
+            [setAll](TComponent* c, TForm* owner) { setAll(static_cast<T*>(c), owner); },
+            [values](TComponent* c) { return values(static_cast<T*>(c)); }, std::move(freshNames)};
+}
+
+// The form's bitmap list "Frames": two strips of three 10 x 10 frames and a mask.
+TMvBitmapList* Frames(TForm* owner)
+{
+    if (auto* list = dynamic_cast<TMvBitmapList*>(owner->FindComponent("Frames")))
+        return list;
+    auto* list = new TMvBitmapList(owner);
+    list->SetName("Frames");
+    list->GetBitmaps()->Add(TwoTone(30, 10, clWhite, clBlack).get());
+    list->GetBitmaps()->Add(TwoTone(30, 10, clRed, clBlue).get());
+    return list;
+}
+
+std::vector<ControlCase> ControlCases()
+{
+    using S = std::vector<std::string>;
+    return {
+        Case<TMvTimer>(
+            "timer",
+            [](TMvTimer* t, TForm*) {
+                t->SetEnabled(false);
+                t->SetInterval(4000000000u);
+                t->SetSyncEvent(false);
+                t->SetTimerType(ttSystem);
+                t->SetPriority(tpHigher);
+            },
+            [](TMvTimer* t) {
+                return S{Print(t->GetEnabled()), Print(t->GetInterval()), Print(t->GetSyncEvent()),
+                         Print(t->GetTimerType()), Print(t->GetPriority())};
+            },
+            {}),
+        Case<TMvThread>(
+            "thread",
+            [](TMvThread* t, TForm*) {
+                t->SetEnabled(false);
+                t->SetPriority(tpLowest);
+                t->SetSyncEvent(false);
+            },
+            [](TMvThread* t) { return S{Print(t->GetEnabled()), Print(t->GetPriority()), Print(t->GetSyncEvent())}; },
+            {}),
+        Case<TMvUpDown>(
+            "up-down button",
+            [](TMvUpDown* b, TForm*) {
+                b->SetGlyphsUp(TwoTone(8, 3, clRed, clYellow).get());
+                b->SetGlyphsDown(TwoTone(6, 2, clBlue, clAqua).get());
+                b->SetNumGlyphs(2);
+                b->SetOrientation(voHorizontal);
+                b->SetRepeatClick(false);
+                b->SetRepeatPause(INT_MAX);
+                b->SetTransparent(true);
+            },
+            [](TMvUpDown* b) {
+                return S{Print(b->GetGlyphsUp()),   Print(b->GetGlyphsDown()), Print(b->GetNumGlyphs()),
+                         Print(b->GetOrientation()), Print(b->GetRepeatClick()), Print(b->GetRepeatPause()),
+                         Print(b->GetTransparent())};
+            },
+            {"GlyphsUp", "GlyphsDown"}),
+        Case<TZUrodoLiquidIndicator>(
+            "liquid-crystal indicator",
+            [](TZUrodoLiquidIndicator* d, TForm*) {
+                d->SETColorScheme(csPlasma);
+                d->SETSignNumber(6);
+                d->SETIndicatorWidth(300);
+                d->SETIndicatorHeight(50);
+                d->SETIndicatorAngle(-900);
+                d->SETIndicatorGap(0);
+                d->SETIndicatorString("-12.5");
+                d->SETIndicatorKind(ik5x7matrix);
+                d->SETInnerBevel(bkNone);
+                d->SETOuterBevel(bkDown);
+                d->SETInnerBevelWidth(3);
+                d->SETOuterBevelWidth(1);
+                d->SETBevelColor(clRed);
+                d->SETBackColor(clNavy);
+                d->SETNumberForeColor(clLime);
+                d->SETNumberForeColor1(clYellow);
+                d->SETNumberBackColor(0x010101);
+                d->SETIndicatorStyle(isThick);
+                d->SETMouseAction(maBoth);
+                d->SETTransparentMode(tmAll);
+                d->SETBackMaterial(TwoTone(4, 4, clGray, clWhite).get());
+                d->SETForeMaterial(TwoTone(3, 5, clGreen, clBlack).get());
+                d->SETMaterialShadowMode(msmNone);
+                d->SETMaterialMode(mmTile);
+                d->SETForeMaterialMode(mmTile);
+            },
+            [](TZUrodoLiquidIndicator* d) {
+                return S{Print(d->GetColorScheme()),      Print(d->GetSignNumber()),       Print(d->GetIndicatorWidth()),
+                         Print(d->GetIndicatorHeight()),  Print(d->GetIndicatorAngle()),   Print(d->GetIndicatorGap()),
+                         Print(d->GetIndicatorstring()),  Print(d->GetIndicatorKind()),    Print(d->GetInnerBevel()),
+                         Print(d->GetOuterBevel()),       Print(d->GetInnerBevelWidth()),  Print(d->GetOuterBevelWidth()),
+                         Print(d->GetBevelColor()),       Print(d->GetBackColor()),        Print(d->GetNumberForeColor()),
+                         Print(d->GetNumberForeColor1()), Print(d->GetNumberBackColor()),  Print(d->GetIndicatorStyle()),
+                         Print(d->GetMouseAction()),      Print(d->GetTransparentMode()),  Print(d->GetBackMaterial()),
+                         Print(d->GetForeMaterial()),     Print(d->GetMaterialShadowMode()), Print(d->GetMaterialMode()),
+                         Print(d->GetForeMaterialMode())};
+            },
+            {}),
+        Case<TMvHyperButton>(
+            "hyper button",
+            [](TMvHyperButton* b, TForm*) {
+                b->SetGlyph(TwoTone(5, 5, clRed, clBlue).get());
+                b->SetBorderColor(clRed);
+                b->SetBorderHighlight(clYellow);
+                b->SetBorderShadow(clNavy);
+                b->SetColorEnter(clLime);
+                b->SetColorLeave(clTeal);
+                b->SetLayout(ImageBottom);
+                b->SetMargin(INT_MIN);
+                b->SetSpacing(0);
+                b->SetDisabledText(clMaroon);
+                b->SetDisabledAnimate(false);
+                b->SetTransparent(true);
+            },
+            [](TMvHyperButton* b) {
+                return S{Print(b->GetGlyph()),      Print(b->GetBorderColor()), Print(b->GetBorderHighlight()),
+                         Print(b->GetBorderShadow()), Print(b->GetColorEnter()), Print(b->GetColorLeave()),
+                         Print(b->GetLayout()),     Print(b->GetMargin()),      Print(b->GetSpacing()),
+                         Print(b->GetDisabledText()), Print(b->GetDisabledAnimate()), Print(b->GetTransparent())};
+            },
+            {}),
+        Case<TMvShadowButton>(
+            "shadow button",
+            [](TMvShadowButton* b, TForm*) {
+                b->GetBrush()->SetColor(clRed);
+                b->GetBrush()->SetStyle(bsCross);
+                b->GetPen()->SetColor(clBlue);
+                b->GetPen()->SetMode(pmXor);
+                b->GetPen()->SetStyle(psDot);
+                b->GetPen()->SetWidth(3);
+                b->SetDepth(9);
+                b->SetDepthAdjust(-3);
+                b->SetShadowColor(clRed);
+                b->SetShadowOutline(clYellow);
+                b->SetStyle(ssRectangle);
+                b->SetDirection(sdTopLeft);
+                b->SetTextAlign(vtaBottomRight);
+                b->SetDisabledTextColor(clPurple);
+                b->SetTransparent(true);
+            },
+            [](TMvShadowButton* b) {
+                return S{Print(b->GetBrush()->GetColor()), Print(b->GetBrush()->GetStyle()), Print(b->GetPen()->GetColor()),
+                         Print(b->GetPen()->GetMode()),    Print(b->GetPen()->GetStyle()),   Print(b->GetPen()->GetWidth()),
+                         Print(b->GetDepth()),             Print(b->GetDepthAdjust()),       Print(b->GetShadowColor()),
+                         Print(b->GetShadowOutline()),     Print(b->GetStyle()),             Print(b->GetDirection()),
+                         Print(b->GetTextAlign()),         Print(b->GetDisabledTextColor()), Print(b->GetTransparent())};
+            },
+            {}),
+        Case<TMvDemoButton>(
+            "demo button",
+            [](TMvDemoButton* b, TForm*) {
+                for (TFont* f : {b->GetFontEnter(), b->GetFontLeave()}) {
+                    f->SetName(f == b->GetFontEnter() ? "Courier" : "Times");
+                    f->SetHeight(f == b->GetFontEnter() ? -20 : 30);
+                    f->SetColor(f == b->GetFontEnter() ? clAqua : clFuchsia);
+                    f->SetStyle(TFontStyles{fsItalic});
+                    f->SetCharset(238);
+                    f->SetPitch(fpFixed);
+                }
+                b->SetBitmap(TwoTone(7, 2, clOlive, clWhite).get());
+                b->SetOutlineColor(clRed);
+                b->SetShadowColor(clBlue);
+                b->SetHighlightColor(clYellow);
+                b->SetBevelWidth(255);
+                b->SetOutlineWidth(0);
+                b->SetTextAlignment(vtaTopLeft);
+                b->SetDisabledTextColor(clGray);
+                b->SetFocusColor(clRed);
+                b->GetFont3D()->SetStyle(f3dSunken);
+                b->GetFont3D()->SetHighlightColor(clRed);
+                b->GetFont3D()->SetShadowColor(clRed);
+                b->GetFont3D()->SetHighlightDepth(3);
+                b->GetFont3D()->SetShadowDepth(4);
+                b->SetFlat(true);
+            },
+            [](TMvDemoButton* b) {
+                const TMvFont3D* f = b->GetFont3D();
+                return S{Print(b->GetFontEnter()),        Print(b->GetFontLeave()),     Print(b->GetBitmap()),
+                         Print(b->GetOutlineColor()),     Print(b->GetShadowColor()),   Print(b->GetHighlightColor()),
+                         Print(b->GetBevelWidth()),       Print(b->GetOutlineWidth()),  Print(b->GetTextAlignment()),
+                         Print(b->GetDisabledTextColor()), Print(b->GetFocusColor()),   Print(f->GetStyle()),
+                         Print(f->GetHighlightColor()),   Print(f->GetShadowColor()),   Print(f->GetHighlightDepth()),
+                         Print(f->GetShadowDepth()),      Print(b->GetFlat())};
+            },
+            // Both fonts are bold from the start.
+            {"FontEnter.Color", "FontEnter.Height", "FontEnter.Name", "FontEnter.Style", "FontLeave.Color",
+             "FontLeave.Height", "FontLeave.Name", "FontLeave.Style"}),
+        Case<TMvPowerButton>(
+            "power button",
+            [](TMvPowerButton* b, TForm*) {
+                b->SetActive(true);
+                b->SetLedWidth(20);
+                b->SetLedHeight(INT_MAX);
+                b->SetLayout(ImageTop);
+                b->SetMargin(3);
+                b->SetSpacing(-2);
+                b->GetPalette()->SetLow(clMaroon);
+                b->GetPalette()->SetHigh(clRed);
+                b->SetFocusColor(clLime);
+                b->SetOutlineColor(clWhite);
+                b->SetOutlineWidth(0);
+                b->SetHighlightColor(clRed);
+                b->SetShadowColor(clNavy);
+                b->SetBevelWidth(5);
+            },
+            [](TMvPowerButton* b) {
+                return S{Print(b->GetActive()),        Print(b->GetLedWidth()),      Print(b->GetLedHeight()),
+                         Print(b->GetLayout()),        Print(b->GetMargin()),        Print(b->GetSpacing()),
+                         Print(b->GetPalette()->GetLow()), Print(b->GetPalette()->GetHigh()), Print(b->GetFocusColor()),
+                         Print(b->GetOutlineColor()),  Print(b->GetOutlineWidth()),  Print(b->GetHighlightColor()),
+                         Print(b->GetShadowColor()),   Print(b->GetBevelWidth())};
+            },
+            {"Palette.Low", "Palette.High"}),
+        // A switch that rests down on its last frame: Down is read after the list and the frame count.
+        Case<TMvAniButton>(
+            "animated button",
+            [](TMvAniButton* b, TForm* owner) {
+                b->SetThreaded(false);
+                b->SetBitmapIndex(1);
+                b->SetMaskIndex(0);
+                b->SetBitmapList(Frames(owner));
+                b->SetImageCount(3);
+                b->SetInterval(250);
+                b->SetSwitchStyle(true);
+                b->SetDown(true);
+                b->SetTransparent(true);
+            },
+            [](TMvAniButton* b) {
+                return S{Print(b->GetThreaded()),   Print(b->GetBitmapIndex()), Print(b->GetMaskIndex()),
+                         Print(b->GetBitmapList() ? b->GetBitmapList()->GetName() : AnsiString("none")),
+                         Print(b->GetImageCount()), Print(b->GetInterval()),   Print(b->GetSwitchStyle()),
+                         Print(b->GetDown()),       Print(b->GetTransparent())};
+            },
+            {"Threaded", "Interval", "Down"}),
+        Case<TMvShapeBtn>(
+            "shape button",
+            [](TMvShapeBtn* b, TForm*) {
+                b->SetBitmap(TwoTone(12, 12, clRed, clWhite).get());
+                b->SetTransparent(true);
+            },
+            [](TMvShapeBtn* b) {
+                return S{Print(b->GetBitmap()), Print(b->GetTransparent()), Print(b->GetUpImage()),
+                         Print(b->GetDownImage())};
+            },
+            {"Transparent", "BitmapData"}),
+        Case<TMvBitmapButton>(
+            "bitmap button",
+            [](TMvBitmapButton* b, TForm*) {
+                b->SetGlyph(TwoTone(40, 10, clRed, clLime).get());
+                b->SetNumGlyphs(4);
+                b->SetVIndent(0);
+                b->SetHIndent(9);
+                b->SetTransparentMode(tmPixel);
+                b->SetTransparent(true);
+            },
+            [](TMvBitmapButton* b) {
+                return S{Print(b->GetGlyph()),   Print(b->GetNumGlyphs()),       Print(b->GetVIndent()),
+                         Print(b->GetHIndent()), Print(b->GetTransparentMode()), Print(b->GetTransparent())};
+            },
+            {}),
+        Case<TMvBitmapImage>(
+            "bitmap image",
+            [](TMvBitmapImage* b, TForm* owner) {
+                b->SetCenter(false);
+                b->SetStretch(true);
+                b->SetBitmapIndex(1);
+                b->SetBitmapList(Frames(owner));
+                b->SetTransparent(true);
+            },
+            [](TMvBitmapImage* b) {
+                return S{Print(b->GetCenter()), Print(b->GetStretch()), Print(b->GetBitmapIndex()),
+                         Print(b->GetBitmapList() ? b->GetBitmapList()->GetName() : AnsiString("none")),
+                         Print(b->GetTransparent())};
+            },
+            {}),
+    };
+}
+
+}  // namespace
+
+TEST(MvStreaming, EveryInstrumentControlComesBackWithEveryPublishedProperty)
+{
+    for (const ControlCase& c : ControlCases()) {
+        SCOPED_TRACE(c.name);
+        TForm form(nullptr);
+        TComponent* fresh = c.make(&form);
+        TComponent* source = c.make(&form);
+        c.setAll(source, &form);
+        const std::vector<std::string> written = c.values(source);
+        const std::vector<std::string> defaults = c.values(fresh);
+        ASSERT_EQ(written.size(), defaults.size());
+        for (size_t i = 0; i < written.size(); ++i)
+            EXPECT_NE(written[i], defaults[i]) << "property " << i << " is left at its default by the test";
+        EXPECT_EQ(mvstream::Names(mvstream::Store(fresh)), c.freshNames);
+
+        TComponent* copy = c.make(&form);
+        mvstream::Load(mvstream::Store(source), copy);
+        EXPECT_EQ(c.values(copy), written);
+        // Read twice over: what was read is what is written again.
+        EXPECT_EQ(mvstream::Store(copy), mvstream::Store(source));
     }
 }
