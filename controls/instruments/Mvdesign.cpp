@@ -104,10 +104,10 @@ void TMvBitmapButton::SetTransparentMode(TMvTransparentMode value)
 
 bool TMvBitmapButton::CanAutoSize(int& newWidth, int& newHeight)
 {
-    // Worked in 64 bits and kept within a quarter of the int range, where the control's place plus its
-    // size still fits: an indent near INT_MAX asks for a huge size, not a negative one.
-    newWidth = static_cast<int>(std::min<Int64>(Int64(FFrameWidth) + FHIndent + 1, INT_MAX / 4));
-    newHeight = static_cast<int>(std::min<Int64>(Int64(FFrameHeight) + FVIndent + 1, INT_MAX / 4));
+    // Worked in 64 bits: an indent near INT_MAX asks for a huge size, which is held to what can be painted.
+    const TSize size = DrawableSize(Int64(FFrameWidth) + FHIndent + 1, Int64(FFrameHeight) + FVIndent + 1);
+    newWidth = size.cx;
+    newHeight = size.cy;
     return true;
 }
 

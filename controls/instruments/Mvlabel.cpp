@@ -69,11 +69,14 @@ bool TMvLabel::CanAutoSize(int& newWidth, int& newHeight)
     MeasureText(GetBitmapCanvas());
     const double c = std::fabs(std::cos(FRadians));
     const double s = std::fabs(std::sin(FRadians));
+    // A long caption asks for more than can be painted.
+    const TSize size = DrawableSize(static_cast<Int64>(std::trunc(c * FTextWidth + s * FTextHeight)) + 4,
+                                    static_cast<Int64>(std::trunc(c * FTextHeight + s * FTextWidth)) + 4);
     const TAlign align = GetAlign();
     if (align == alNone || align == alLeft || align == alRight)
-        newWidth = static_cast<int>(std::trunc(c * FTextWidth + s * FTextHeight)) + 4;
+        newWidth = size.cx;
     if (align == alNone || align == alTop || align == alBottom)
-        newHeight = static_cast<int>(std::trunc(c * FTextHeight + s * FTextWidth)) + 4;
+        newHeight = size.cy;
     return true;
 }
 

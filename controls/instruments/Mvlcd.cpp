@@ -179,11 +179,13 @@ int TMvCustomNum::DisplayWidth() const
 
 bool TMvCustomNum::CanAutoSize(int& newWidth, int& newHeight)
 {
+    // A spacing near INT_MAX asks for more than can be painted.
+    const TSize size = DrawableSize(DisplayWidth(), FDigitHeight);
     const TAlign align = GetAlign();
     if (align == alNone || align == alLeft || align == alRight)
-        newWidth = DisplayWidth();
+        newWidth = size.cx;
     if (align == alNone || align == alTop || align == alBottom)
-        newHeight = FDigitHeight;
+        newHeight = size.cy;
     return true;
 }
 

@@ -75,6 +75,14 @@ TStepRange BandsOver(Int64 start, Int64 size, Int64 low, Int64 high)
 
 }  // namespace
 
+TSize DrawableSize(Int64 width, Int64 height)
+{
+    const Int64 w = std::clamp<Int64>(width, 0, MaxBitmapSide);
+    const Int64 rows = w > 0 ? MaxBitmapBytes / 4 / w : MaxBitmapSide;
+    const Int64 h = std::clamp<Int64>(height, 0, std::min<Int64>(MaxBitmapSide, rows));
+    return TSize{static_cast<int>(w), static_cast<int>(h)};
+}
+
 int MinIntVal(int a, int b) { return a < b ? a : b; }
 
 int MaxIntVal(int a, int b) { return a > b ? a : b; }

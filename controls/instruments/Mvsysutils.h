@@ -22,6 +22,10 @@ int SolveForY(int value, int total);
 int WidthOf(const TRect& rect);
 int HeightOf(const TRect& rect);
 bool CompareRect(const TRect& a, const TRect& b);
+// A control's size worked out from a caller's numbers, held to what its off-screen picture can be: each
+// side within MaxBitmapSide, and the height within what leaves the 32-bit picture within MaxBitmapBytes.
+// Anything larger could not be painted at all.
+TSize DrawableSize(Int64 width, Int64 height);
 TRect BitmapRect(TBitmap* bitmap);
 TRect GlyphRect(TBitmap* bitmap, int index, int count);
 AnsiString GetStrParam(AnsiString& s, const AnsiString& separator);

@@ -14,9 +14,6 @@
 
 namespace {
 
-constexpr int MaxBitmapSide = 32768;
-constexpr Int64 MaxBitmapBytes = Int64(512) * 1024 * 1024;
-
 [[noreturn]] void InvalidBitmap(const AnsiString& reason)
 {
     throw EInvalidGraphic("Bitmap image is not valid: " + reason);

@@ -400,6 +400,11 @@ enum TTransparentMode { tmAuto, tmFixed };
 
 class TBitmapImpl;
 
+// The largest bitmap the framework makes: a side beyond MaxBitmapSide is refused (EOutOfResources), and
+// so is a picture read from a file whose pixels take more than MaxBitmapBytes.
+constexpr int MaxBitmapSide = 32768;
+constexpr Int64 MaxBitmapBytes = Int64(512) * 1024 * 1024;
+
 // A device-independent bitmap in its pixel format: ScanLine rows hold 1-bit (MSB first), 4-bit, 8-bit
 // palette indices, 24-bit B,G,R or 32-bit B,G,R,X pixels; pfDevice is 32-bit. pf15bit and pf16bit are
 // kept (and saved) as 24-bit rows, and 16-bit files load as pf24bit. New pixels start white.

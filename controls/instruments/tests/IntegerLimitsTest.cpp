@@ -21,6 +21,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <functional>
 #include <memory>
@@ -274,4 +275,68 @@ TEST(InputControlIntegerLimits, EveryIntegerPropertyHoldsAtTheEndsOfItsType)
 TEST(ReadoutIntegerLimits, EveryIntegerPropertyHoldsAtTheEndsOfItsType)
 {
     EveryValueHolds(ReadoutProperties());
+}
+
+// An auto-sized control takes the size its content and spacing ask for only as far as its picture can still
+// be made: a size beyond that would fail at every paint with "Bitmap size ... too large".
+TEST(InstrumentIntegerLimits, AnAutoSizedControlStaysDrawableWhateverSizeItIsAskedFor)
+{
+    struct Case {
+        std::string name;
+        std::function<TControl*(TForm*)> make;   // auto-sized, then asked for the huge size
+        int minWidth, minHeight;                 // it still grows
+        bool render;                             // painting both sides at their largest would take half a gigabyte
+    };
+    auto button = [](int hIndent, int vIndent) {
+        return [hIndent, vIndent](TForm* form) -> TControl* {
+            auto* button = Place<TMvBitmapButton>(form);
+            TBitmap glyph;
+            glyph.SetSize(40, 20);
+            button->SetGlyph(&glyph);
+            button->SetAutoSize(true);
+            button->SetHIndent(hIndent);
+            button->SetVIndent(vIndent);
+            return button;
+        };
+    };
+    const std::vector<Case> cases{
+        {"bitmap button, HIndent INT_MAX", button(INT_MAX, 2), 1000, 23, true},
+        {"bitmap button, VIndent INT_MAX", button(2, INT_MAX), 43, 1000, true},
+        {"bitmap button, both indents INT_MAX", button(INT_MAX, INT_MAX), 1000, 1000, false},
+        {"LCD number, Spacing INT_MAX",
+         [](TForm* form) -> TControl* {
+             auto* number = Place<TMvNum>(form);
+             number->SetAutoSize(true);
+             number->SetSpacing(INT_MAX);
+             return number;
+         },
+         1000, 1, true},
+        {"effect label, a caption of 20,000 characters",
+         [](TForm* form) -> TControl* {
+             auto* label = Place<TMvLabel>(form);
+             label->SetAutoSize(true);
+             label->SetCaption(AnsiString(20000, 'W'));
+             return label;
+         },
+         1000, 1, true},
+    };
+    TForm form(nullptr);
+    form.SetBounds(0, 0, 400, 300);
+    form.Show();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::unique_ptr<TControl> control;
+        EXPECT_NO_THROW(control.reset(c.make(&form)));
+        if (!control)
+            continue;
+        const int w = control->GetWidth(), h = control->GetHeight();
+        EXPECT_GE(w, c.minWidth);
+        EXPECT_GE(h, c.minHeight);
+        EXPECT_LE(w, MaxBitmapSide);
+        EXPECT_LE(h, MaxBitmapSide);
+        EXPECT_LE(Int64(w) * h * 4, MaxBitmapBytes);
+        if (c.render) {
+            EXPECT_NO_THROW(RenderToImage(&form));
+        }
+    }
 }
