@@ -9,8 +9,12 @@
 //         p.Bitmap("GlyphsUp", &TMvUpDown::GetGlyphsUp, &TMvUpDown::SetGlyphsUp);
 //         p.Int("NumGlyphs", &TMvUpDown::GetNumGlyphs, &TMvUpDown::SetNumGlyphs, 4);
 //         p.Enum("Orientation", &TMvUpDown::GetOrientation, &TMvUpDown::SetOrientation, MvOrientationNames, voVertical);
-//         p.Object("Bevel", GetBevel());
+//         p.Bool("Transparent", &TMvUpDown::GetTransparent, &TMvUpDown::SetTransparent, false);
 //     }
+//
+// The last argument is the stored rule: the declared default, or TMvStored::Always(). An owned value object
+// (p.Object("Palette", GetPalette())) streams through its own DefineProperties under dotted names
+// ("Palette.Low").
 //
 // A getter is a const member function or a callable taking the object; a setter a member function or a
 // callable taking the object and the value. Values are read back through the setters, so a number
