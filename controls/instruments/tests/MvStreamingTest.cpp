@@ -21,7 +21,9 @@
 #include <string>
 #include <vector>
 
-namespace {
+
+// Named rather than anonymous: the test files are compiled together, and these helpers' names are common.
+namespace mvstreaming_test {
 
 enum TProbeShape : Byte { psRound, psSquare, psStar };
 using TProbeShapes = TSet<TProbeShape>;
@@ -111,7 +113,6 @@ std::unique_ptr<TBitmap> Picture(int w, int h, TColor color)
     return b;
 }
 
-}  // namespace
 
 TEST(MvStreaming, EveryKindOfValueComesBackThroughItsSetterWhileLoading)
 {
@@ -225,7 +226,6 @@ TEST(MvStreaming, ValuesOfTheWrongKindOrUnknownNamesRaiseAReadError)
     }
 }
 
-namespace {
 
 // A value class in the stream: a fresh object, one that differs from it in every published property (set
 // here, not taken from the product), and the property values read through the getters.
@@ -244,7 +244,6 @@ ValueClassCase ValueCase(const char* name, std::function<void(T*)> setAll, std::
             [values](TPersistent* o) { return values(static_cast<T*>(o)); }};
 }
 
-}  // namespace
 
 TEST(MvStreaming, ValueClassesComeBackWhole)
 {
@@ -334,7 +333,6 @@ TEST(MvStreaming, ValueClassesComeBackWhole)
     }
 }
 
-namespace {
 
 // What a test compares of a property: numbers, texts, and a picture by its size and two pixels.
 std::string Print(Int64 v) { return std::to_string(v); }
@@ -664,7 +662,6 @@ std::vector<ControlCase> ControlCases()
     };
 }
 
-}  // namespace
 
 TEST(MvStreaming, EveryInstrumentControlComesBackWithEveryPublishedProperty)
 {
@@ -688,3 +685,22 @@ TEST(MvStreaming, EveryInstrumentControlComesBackWithEveryPublishedProperty)
         EXPECT_EQ(mvstream::Store(copy), mvstream::Store(source));
     }
 }
+
+// Read as a form loads it, the indicator ends loaded: the scheme read first stored only its name, and from
+// now on a scheme brings its colours.
+TEST(MvStreaming, AnIndicatorReadFromAStreamEndsLoaded)
+{
+    TForm form(nullptr);
+    auto* source = new TZUrodoLiquidIndicator(&form);
+    source->SETColorScheme(csBlack);
+    source->SETNumberForeColor(clRed);
+    auto* copy = new TZUrodoLiquidIndicator(&form);
+    copy->SetParent(&form);   // a scheme tells the window to repaint
+    mvstream::Load(mvstream::Store(source), copy);
+    EXPECT_TRUE(copy->GetIsLoaded());
+    EXPECT_EQ(copy->GetNumberForeColor(), clRed);
+    copy->SETColorScheme(csSilver);
+    EXPECT_EQ(copy->GetNumberForeColor(), 0x363636);
+}
+
+}  // namespace mvstreaming_test
