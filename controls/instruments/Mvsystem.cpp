@@ -707,7 +707,19 @@ void TMvKeyStatus::DefineProperties(TFiler* filer)
     using T = TMvKeyStatus;
     TMvComponent::DefineProperties(filer);
     TMvPublished<T> p(filer, this);
-    p.Set("Keys", &T::GetKeys, &T::SetKeys, KeyStateNames, 0);
+    // A form must load also where the desktop cannot set the lock keys: the stored keys are then kept
+    // without touching the keyboard (a monitoring poll brings them in line with it).
+    p.Set("Keys", &T::GetKeys,
+          [](T* status, TMvKeyStateTypes keys) {
+              try {
+                  status->SetKeys(keys);
+              } catch (const EMvException&) {
+                  if (!status->ComponentState().Contains(csLoading))
+                      throw;
+                  status->FKeys = keys;
+              }
+          },
+          KeyStateNames, 0);
     p.Bool("MonitorEvents", &T::GetMonitorEvents, &T::SetMonitorEvents, false);
 }
 

@@ -39,14 +39,15 @@ namespace mvmore {
 // Doubles of the desktop's lock keys and notification area, so that nothing here touches the real ones.
 class TLocksDouble : public TLockKeysBackend {
 public:
-    explicit TLocksDouble(std::map<TLockKey, bool>* on) : FOn(on) {}
-    bool Available() const override { return true; }
+    TLocksDouble(std::map<TLockKey, bool>* on, const bool* available) : FOn(on), FAvailable(available) {}
+    bool Available() const override { return *FAvailable; }
     bool IsOn(TLockKey key) const override { return (*FOn)[key]; }
     bool CanSet(TLockKey) const override { return true; }
     bool Set(TLockKey key, bool on) override { return (*FOn)[key] = on, true; }
 
 private:
     std::map<TLockKey, bool>* FOn;
+    const bool* FAvailable;
 };
 
 class TTrayDouble : public TTrayBackend {
@@ -126,11 +127,12 @@ struct StreamMore : ::testing::Test {
     TEdit* Edit = nullptr;
     TPopupMenu* Menu = nullptr;
     std::map<TLockKey, bool> Locks{{lkNumLock, false}, {lkCapsLock, false}, {lkScrollLock, false}};
+    bool LocksAvailable = true;
     AnsiString SavedTitle;
 
     void SetUp() override
     {
-        SetLockKeysBackendFactory([this] { return std::make_unique<TLocksDouble>(&Locks); });
+        SetLockKeysBackendFactory([this] { return std::make_unique<TLocksDouble>(&Locks, &LocksAvailable); });
         SetTrayBackendFactory([] { return std::make_unique<TTrayDouble>(); });
         // A title no other program holds: reading a single-instance guard claims it.
         SavedTitle = Application->GetTitle();
@@ -730,4 +732,20 @@ TEST_F(StreamMore, AStoredValueOfTheWrongKindIsRefusedAndOneOutOfRangeMeetsTheSe
         }
         EXPECT_FALSE(component->ComponentState().Contains(csLoading));
     }
+}
+
+TEST_F(StreamMore, KeysStoredOnAFormStillLoadWhereTheDesktopCannotSetThem)
+{
+    auto* source = new TMvKeyStatus(Form.get());
+    source->SetKeys(TMvKeyStateTypes{ksCAPS});
+    const AnsiString bytes = mvstream::Store(source);
+    Locks[lkCapsLock] = false;
+
+    LocksAvailable = false;
+    auto* copy = new TMvKeyStatus(Form.get());
+    mvstream::Load(bytes, copy);
+    EXPECT_EQ(copy->GetKeys(), TMvKeyStateTypes{ksCAPS});
+    EXPECT_FALSE(Locks[lkCapsLock]);
+    // Outside loading the desktop's refusal is still reported.
+    EXPECT_THROW(copy->SetKeys(TMvKeyStateTypes{ksNUM}), EMvException);
 }
