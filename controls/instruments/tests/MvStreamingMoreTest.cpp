@@ -24,7 +24,6 @@
 
 #include <gtest/gtest.h>
 
-#include <bit>
 #include <climits>
 #include <cstdint>
 #include <cstdio>
