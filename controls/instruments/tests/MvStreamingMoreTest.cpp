@@ -715,6 +715,8 @@ TEST_F(StreamMore, AStoredValueOfTheWrongKindIsRefusedAndOneOutOfRangeMeetsTheSe
          [](TComponent* c) { return Text(Int64(static_cast<TMvNum*>(c)->GetValue())); }, "9999"},
         {"digit pattern wider than a byte", Maker<TMvDigit>(), [](auto& s) { s.Prop("BinaryValue").WriteInteger(300); },
          [](TComponent* c) { return Text(Int64(static_cast<TMvDigit*>(c)->GetBinaryValue())); }, "255"},
+        {"lamp period of no time", Maker<TBlinker>(), [](auto& s) { s.Prop("Period").WriteInteger(0); },
+         [](TComponent* c) { return Text(Int64(static_cast<TBlinker*>(c)->GetPeriod())); }, "1"},
         {"key status keys as a number", Maker<TMvKeyStatus>(), [](auto& s) { s.Prop("Keys").WriteInteger(2); }, nullptr,
          ""},
     };
