@@ -1,6 +1,7 @@
 // The selection, input, display and system components of the instrument library in the component stream:
 // every published property set away from its default comes back through the setters as a form loads it,
-// a fresh one writes only what is stored always, and a stored value of the wrong kind or out of range.
+// a fresh one writes only what is stored always, a stored value of the wrong kind is refused and one out of
+// range meets the setter's own rule.
 
 #include "controls/instruments/Blinker.h"
 #include "controls/instruments/MvStreaming.h"
@@ -640,35 +641,41 @@ TEST_F(StreamMore, AFreshOneWritesOnlyWhatIsStoredAlways)
     levelBar.insert(levelBar.end(), bevelAlways.begin(), bevelAlways.end());
     Names clock{"Threaded"};
     clock.insert(clock.end(), palette.begin(), palette.end());
-    const std::vector<std::pair<mvmore::TCase, Names>> cases{
-        {mvmore::Row<TMvBitmapCheckBox>("bitmap check box", nullptr, nullptr), {"Checked"}},
-        {mvmore::Row<TMvBitmapRadioButton>("bitmap radio button", nullptr, nullptr), {}},
-        {mvmore::Row<TMvRocker>("rocker", nullptr, nullptr),
-         {"ShadowColor", "ShadowLightColor", "HighlightColor", "State", "Style"}},
-        {mvmore::Row<TMvWheel>("wheel (its built-in pictures)", nullptr, nullptr), {"BackImage", "HandleImage"}},
-        {mvmore::Row<TMvStrEdit>("text edit", nullptr, nullptr), {}},
-        {mvmore::Row<TMvNumEdit>("numeric edit", nullptr, nullptr), {}},
-        {mvmore::Row<TMvLevelBar>("level bar", nullptr, nullptr), levelBar},
-        {mvmore::Row<TMvSpinner>("spinner", nullptr, nullptr), palette},
-        {mvmore::Row<TMvLabel>("effect label", nullptr, nullptr), {}},
-        {mvmore::Row<TMvCheckLed>("LED check box", nullptr, nullptr), palette},
-        {mvmore::Row<TMvBitmapList>("bitmap list", nullptr, nullptr), {}},
-        {mvmore::Row<TMvStringList>("string list", nullptr, nullptr), {}},
-        {mvmore::Row<TMvKeyStatus>("key status", nullptr, nullptr), {}},
-        {mvmore::Row<TMvRunOnce>("single instance", nullptr, nullptr),
-         {"RestorePrevInst", "Terminate", "MessageText", "ShowMessage"}},
-        {mvmore::Row<TMvTrayIcon>("tray icon", nullptr, nullptr), {}},
-        {mvmore::Row<TMvCopyFile>("file copier", nullptr, nullptr), {"CopyDateTime"}},
-        {mvmore::Row<TMvDirScan>("folder scanner", nullptr, nullptr), {"Mask", "Path"}},
-        {mvmore::Row<TBlinker>("blinking lamp", nullptr, nullptr), {}},
-        {mvmore::Row<TMvNum>("LCD number", nullptr, nullptr), palette},
-        {mvmore::Row<TMvClock>("clock", nullptr, nullptr), clock},
-        {mvmore::Row<TMvDigit>("segment digit", nullptr, nullptr), {"Segments", "Palette.Low", "Palette.High"}},
-        {mvmore::Row<TMvDigitGroup>("segment digit group", nullptr, nullptr), palette},
+    struct Case {
+        const char* name;
+        std::function<TComponent*(TForm*)> make;
+        Names names;
     };
-    for (const auto& [c, names] : cases) {
+    using mvmore::Maker;
+    const std::vector<Case> cases{
+        {"bitmap check box", Maker<TMvBitmapCheckBox>(), {"Checked"}},
+        {"bitmap radio button", Maker<TMvBitmapRadioButton>(), {}},
+        {"rocker", Maker<TMvRocker>(),
+         {"ShadowColor", "ShadowLightColor", "HighlightColor", "State", "Style"}},
+        {"wheel (its built-in pictures)", Maker<TMvWheel>(), {"BackImage", "HandleImage"}},
+        {"text edit", Maker<TMvStrEdit>(), {}},
+        {"numeric edit", Maker<TMvNumEdit>(), {}},
+        {"level bar", Maker<TMvLevelBar>(), levelBar},
+        {"spinner", Maker<TMvSpinner>(), palette},
+        {"effect label", Maker<TMvLabel>(), {}},
+        {"LED check box", Maker<TMvCheckLed>(), palette},
+        {"bitmap list", Maker<TMvBitmapList>(), {}},
+        {"string list", Maker<TMvStringList>(), {}},
+        {"key status", Maker<TMvKeyStatus>(), {}},
+        {"single instance", Maker<TMvRunOnce>(),
+         {"RestorePrevInst", "Terminate", "MessageText", "ShowMessage"}},
+        {"tray icon", Maker<TMvTrayIcon>(), {}},
+        {"file copier", Maker<TMvCopyFile>(), {"CopyDateTime"}},
+        {"folder scanner", Maker<TMvDirScan>(), {"Mask", "Path"}},
+        {"blinking lamp", Maker<TBlinker>(), {}},
+        {"LCD number", Maker<TMvNum>(), palette},
+        {"clock", Maker<TMvClock>(), clock},
+        {"segment digit", Maker<TMvDigit>(), {"Segments", "Palette.Low", "Palette.High"}},
+        {"segment digit group", Maker<TMvDigitGroup>(), palette},
+    };
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(mvstream::Names(mvstream::Store(c.make(Form.get()))), names);
+        EXPECT_EQ(mvstream::Names(mvstream::Store(c.make(Form.get()))), c.names);
     }
 }
 
