@@ -72,6 +72,7 @@ set(VD_UNITY_BATCH 8 CACHE STRING "Test sources per batch when VD_UNITY_TESTS is
 set(VD_UNITY_ALONE
   controls/instruments/tests/DisplayInstrumentsTest.cpp  # the framework's shape names beside the instruments'
   controls/instruments/tests/IntegerLimitsTest.cpp       # the same
+  controls/instruments/tests/MvStreamingMoreTest.cpp     # the same
   app/tests/ChildTest.cpp)                         # the instruments' text alignments beside the grid's
 function(vd_unity_test_sources NAME)
   if(VD_UNITY_TESTS)

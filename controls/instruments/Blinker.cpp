@@ -2,6 +2,8 @@
 
 #include "controls/instruments/Blinker.h"
 
+#include "controls/instruments/MvStreaming.h"
+
 #include <algorithm>
 
 TBlinker::TBlinker(TComponent* owner) : TCustomControl(owner)
@@ -47,7 +49,9 @@ void TBlinker::SetBlink(bool value)
         return;
     FBlink = value;
     if (value) {
-        StartTimer();
+        // A lamp read from a stream before it has a parent gets its window, and with it the timer, later.
+        if (HandleAllocated() || GetParent() || !ComponentState().Contains(csLoading))
+            StartTimer();
     } else {
         StopTimer();
         FShown = FLit;
@@ -226,4 +230,25 @@ void TBlinker::Paint()
         line({Point(x1 + e + 2 + inset, y1 + e + 2 + inset / 2), Point(x1 + 2 * e + 4 + inset, y1 + e + 2 + inset / 2)});
     }
     pen->SetWidth(1);
+}
+
+// --- in the component stream ---
+
+namespace {
+constexpr const char* ShapeTypeNames[] = {"stRectangle", "stSquare", "stRoundRect", "stRoundSquare", "stEllipse",
+                                          "stCircle"};
+}  // namespace
+
+void TBlinker::DefineProperties(TFiler* filer)
+{
+    using T = TBlinker;
+    TCustomControl::DefineProperties(filer);
+    TMvPublished<T> p(filer, this);
+    p.Bool("Blink", &T::GetBlink, &T::SetBlink, false);
+    // The defaults are the values a lamp starts with (a yellow rectangle), so that a lamp stored as an
+    // ellipse or in red comes back so.
+    p.Enum("Shape", &T::GetShape, &T::SetShape, ShapeTypeNames, stRectangle);
+    p.Color("OnColor", &T::GetOnColor, &T::SetOnColor, static_cast<TColor>(0x0000FFFF));
+    p.Color("OffColor", &T::GetOffColor, &T::SetOffColor, clBtnFace);
+    p.Int("Period", &T::GetPeriod, &T::SetPeriod, 500);
 }

@@ -9,6 +9,8 @@ class TBlinker : public TCustomControl {
 public:
     explicit TBlinker(TComponent* owner);
     ~TBlinker() override;
+    // The published properties in the component stream.
+    void DefineProperties(TFiler* filer) override;
 
     // Steady lit or unlit; each does nothing when the lamp is already so.
     void On();

@@ -260,3 +260,28 @@ void TMvStreamer::Pen(const AnsiString& name, TPen* pen, TColor defaultColor)
     p.Int("Width", &TPen::GetWidth, &TPen::SetWidth, 1);
 }
 
+void TMvStreamer::Float(const AnsiString& name, const std::function<double()>& get,
+                        const std::function<void(double)>& set, const std::function<bool()>& stored)
+{
+    FFiler->DefineProperty(
+        name, [set](TReader* reader) { set(reader->ReadFloat()); },
+        [get](TWriter* writer) { writer->WriteFloat(get()); }, stored());
+}
+
+void TMvStreamer::Icon(const AnsiString& name, const std::function<TIcon*()>& get, const std::function<void(TIcon*)>& set)
+{
+    TIcon* const current = get();
+    FFiler->DefineBinaryProperty(
+        name,
+        [set](TStream* stream) {
+            TIcon icon;
+            if (stream->GetSize() > 0)
+                icon.LoadFromStream(stream);
+            set(&icon);
+        },
+        [get](TStream* stream) {
+            if (TIcon* icon = get(); icon && !icon->GetEmpty())
+                icon->SaveToStream(stream);
+        },
+        current && !current->GetEmpty());
+}

@@ -135,6 +135,12 @@ public:
     void Pen(const AnsiString& name, TPen* pen, TColor defaultColor);
     // An owned value object's own DefineProperties, under "name." (nested ones compose: "Bevel.Inner...").
     void Object(const AnsiString& name, TPersistent* value);
+    // A floating-point number, written whole (8 bytes) when stored answers true; an integer is read as the
+    // number it is.
+    void Float(const AnsiString& name, const std::function<double()>& get, const std::function<void(double)>& set,
+               const std::function<bool()>& stored);
+    // As a binary block in the icon's own file form (written when the icon is not empty).
+    void Icon(const AnsiString& name, const std::function<TIcon*()>& get, const std::function<void(TIcon*)>& set);
 
 private:
     TFiler* FFiler;
@@ -297,6 +303,36 @@ public:
     TMvPublished& Object(const AnsiString& name, TPersistent* value)
     {
         FStreamer.Object(name, value);
+        return *this;
+    }
+    // A value equal to declaredDefault is not written (a NaN default: a NaN is not).
+    template <class G, class S>
+    TMvPublished& Float(const AnsiString& name, G get, S set, double declaredDefault)
+    {
+        FStreamer.Float(
+            name, [this, get] { return static_cast<double>(std::invoke(get, Obj())); },
+            [this, set](double v) { std::invoke(set, FObject, v); },
+            [this, get, declaredDefault] {
+                const double v = static_cast<double>(std::invoke(get, Obj()));
+                return !(v == declaredDefault || (v != v && declaredDefault != declaredDefault));
+            });
+        return *this;
+    }
+    // Written by the rule Always or When (a declared default is the overload above).
+    template <class G, class S>
+    TMvPublished& Float(const AnsiString& name, G get, S set, const TMvStored& stored)
+    {
+        FStreamer.Float(
+            name, [this, get] { return static_cast<double>(std::invoke(get, Obj())); },
+            [this, set](double v) { std::invoke(set, FObject, v); }, [stored] { return stored.Stores(0); });
+        return *this;
+    }
+    template <class G, class S>
+    TMvPublished& Icon(const AnsiString& name, G get, S set)
+    {
+        FStreamer.Icon(
+            name, [this, get]() -> TIcon* { return std::invoke(get, Obj()); },
+            [this, set](TIcon* v) { std::invoke(set, FObject, v); });
         return *this;
     }
 

@@ -2,6 +2,7 @@
 
 #include "controls/instruments/Mvcheckled.h"
 
+#include "controls/instruments/MvStreaming.h"
 #include "controls/instruments/Mvsysutils.h"
 #include "framework/controls/StdCtrls.h"
 
@@ -227,4 +228,25 @@ void TMvCheckLed::CMDialogChar(TWMKey& message)
         return;
     }
     TMvCustomImageControl::CMDialogChar(message);
+}
+
+// --- in the component stream ---
+
+namespace {
+constexpr const char* CheckLedStyleNames[] = {"csRadioButton", "csCheckbox"};
+}  // namespace
+
+void TMvCheckLed::DefineProperties(TFiler* filer)
+{
+    using T = TMvCheckLed;
+    TMvLayoutImageControl::DefineProperties(filer);
+    TMvPublished<T> p(filer, this);
+    p.Int("CheckWidth", &T::GetCheckWidth, &T::SetCheckWidth, 20);
+    p.Int("CheckHeight", &T::GetCheckHeight, &T::SetCheckHeight, 13);
+    p.Bool("Checked", &T::GetChecked, &T::SetChecked, false);
+    p.Enum("Layout", &T::GetLayout, &T::SetLayout, MvImageTextLayoutNames, ImageLeft);
+    p.Int("Margin", &T::GetMargin, &T::SetMargin, -1);
+    p.Int("Spacing", &T::GetSpacing, &T::SetSpacing, 5);
+    p.Object("Palette", GetPalette());
+    p.Enum("CheckStyle", &T::GetCheckStyle, &T::SetCheckStyle, CheckLedStyleNames, csCheckbox);
 }

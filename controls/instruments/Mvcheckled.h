@@ -14,6 +14,8 @@ class TMvCheckLed : public TMvLayoutImageControl {
 public:
     explicit TMvCheckLed(TComponent* owner);
     ~TMvCheckLed() override;
+    // The published properties in the component stream.
+    void DefineProperties(TFiler* filer) override;
 
     TMvCheckInt GetCheckWidth() const { return FCheckWidth; }
     void SetCheckWidth(TMvCheckInt value) { SetAndLayout(FCheckWidth, value, 10, 40); }

@@ -696,3 +696,62 @@ void TMvBitmapImage::DefineProperties(TFiler* filer)
     p.Ref("BitmapList", &T::GetBitmapList, &T::SetBitmapList);
     p.Bool("Transparent", &T::GetTransparent, &T::SetTransparent, false);
 }
+
+// --- the bitmap check box and radio button in the component stream ---
+
+namespace {
+constexpr const char* CheckBoxStateNames[] = {"vcbUnchecked", "vcbChecked", "vcbGrayed"};
+constexpr const char* CheckBoxTextureNames[] = {"cbtTile", "cbtStretch"};
+constexpr const char* RadioButtonTextureNames[] = {"rbtTile", "rbtStretch"};
+}  // namespace
+
+void TMvBitmapCheckBox::DefineProperties(TFiler* filer)
+{
+    using T = TMvBitmapCheckBox;
+    TMvLayoutImageControl::DefineProperties(filer);
+    TMvPublished<T> p(filer, this);
+    p.Enum("Layout", &T::GetLayout, &T::SetLayout, MvImageTextLayoutNames, ImageLeft);
+    p.Int("Margin", &T::GetMargin, &T::SetMargin, -1);
+    p.Int("Spacing", &T::GetSpacing, &T::SetSpacing, 5);
+    p.Enum("State", &T::GetState, &T::SetState, CheckBoxStateNames, vcbUnchecked);
+    p.Int("EnabledGlyphIndex", &T::GetEnabledGlyphIndex, &T::SetEnabledGlyphIndex, -1);
+    p.Int("DisabledGlyphIndex", &T::GetDisabledGlyphIndex, &T::SetDisabledGlyphIndex, -1);
+    p.Int("NumGlyphs", &T::GetNumGlyphs, &T::SetNumGlyphs, 3);
+    p.Color("TransparentColor", &T::GetTransparentColor, &T::SetTransparentColor, clOlive);
+    p.Object("Font3D", GetFont3D());
+    p.Ref("BitmapList", &T::GetBitmapList, &T::SetBitmapList);
+    p.Int("TextureIndex", &T::GetTextureIndex, &T::SetTextureIndex, -1);
+    p.Enum("TextureStyle", &T::GetTextureStyle, &T::SetTextureStyle, CheckBoxTextureNames, cbtTile);
+    // Checked follows State in the stream and only restates it: a grayed box is not checked, and reading
+    // that must not uncheck it.
+    p.Bool("Checked", &T::GetChecked,
+           [](T* box, bool value) {
+               if (value || box->GetState() != vcbGrayed)
+                   box->SetChecked(value);
+           },
+           TMvStored::Always());
+    p.Bool("AllowGrayed", &T::GetAllowGrayed, &T::SetAllowGrayed, false);
+    p.Color("FocusColor", &T::GetFocusColor, &T::SetFocusColor, clBlue);
+    p.Int("FocusOffset", &T::GetFocusOffset, &T::SetFocusOffset, 0);
+}
+
+void TMvBitmapRadioButton::DefineProperties(TFiler* filer)
+{
+    using T = TMvBitmapRadioButton;
+    TMvLayoutImageControl::DefineProperties(filer);
+    TMvPublished<T> p(filer, this);
+    p.Enum("Layout", &T::GetLayout, &T::SetLayout, MvImageTextLayoutNames, ImageLeft);
+    p.Int("Margin", &T::GetMargin, &T::SetMargin, -1);
+    p.Int("Spacing", &T::GetSpacing, &T::SetSpacing, 5);
+    p.Bool("Checked", &T::GetChecked, &T::SetChecked, false);
+    p.Int("EnabledGlyphIndex", &T::GetEnabledGlyphIndex, &T::SetEnabledGlyphIndex, -1);
+    p.Int("DisabledGlyphIndex", &T::GetDisabledGlyphIndex, &T::SetDisabledGlyphIndex, -1);
+    p.Int("NumGlyphs", &T::GetNumGlyphs, &T::SetNumGlyphs, 2);
+    p.Color("TransparentColor", &T::GetTransparentColor, &T::SetTransparentColor, clOlive);
+    p.Object("Font3D", GetFont3D());
+    p.Ref("BitmapList", &T::GetBitmapList, &T::SetBitmapList);
+    p.Int("TextureIndex", &T::GetTextureIndex, &T::SetTextureIndex, -1);
+    p.Enum("TextureStyle", &T::GetTextureStyle, &T::SetTextureStyle, RadioButtonTextureNames, rbtTile);
+    p.Color("FocusColor", &T::GetFocusColor, &T::SetFocusColor, clBlue);
+    p.Int("FocusOffset", &T::GetFocusOffset, &T::SetFocusOffset, 0);
+}

@@ -184,6 +184,8 @@ private:
 class TMvBitmapCheckBox : public TMvBitmapSelector {
 public:
     explicit TMvBitmapCheckBox(TComponent* owner);
+    // The published properties in the component stream.
+    void DefineProperties(TFiler* filer) override;
 
     TMvCheckBoxState GetState() const { return FState; }
     void SetState(TMvCheckBoxState value);
@@ -211,6 +213,8 @@ private:
 class TMvBitmapRadioButton : public TMvBitmapSelector {
 public:
     explicit TMvBitmapRadioButton(TComponent* owner);
+    // The published properties in the component stream.
+    void DefineProperties(TFiler* filer) override;
 
     bool GetChecked() const { return FChecked; }
     // Checking unchecks every other bitmap radio button of the same parent.

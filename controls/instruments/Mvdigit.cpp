@@ -2,6 +2,8 @@
 
 #include "controls/instruments/Mvdigit.h"
 
+#include "controls/instruments/MvStreaming.h"
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -279,4 +281,51 @@ void TMvDigitGroup::Paint()
         cell.Right += cellWidth;
     }
     TMvGraphicImageControl::Paint();
+}
+
+// --- in the component stream ---
+
+namespace {
+constexpr const char* DigitSegmentNames[] = {"seg1", "seg2", "seg3", "seg4", "seg5", "seg6", "seg7", "seg8"};
+}  // namespace
+
+void TMvDigit::DefineProperties(TFiler* filer)
+{
+    using T = TMvDigit;
+    TMvGraphicImageControl::DefineProperties(filer);
+    TMvPublished<T> p(filer, this);
+    p.Int("BinaryValue", &T::GetBinaryValue, &T::SetBinaryValue, 125);
+    p.Set("Segments", &T::GetSegments, &T::SetSegments, DigitSegmentNames, 0xFF);
+    // The pattern read just before holds the point already: while loading, the flag is only stored, where
+    // setting it would replace the pattern by the digit's own. Its default is the value a digit starts
+    // with, so that a digit with its point shown comes back so.
+    p.Bool("ShowDecimal", &T::GetShowDecimal,
+           [](T* digit, bool value) {
+               if (!digit->Loading()) {
+                   digit->SetShowDecimal(value);
+               } else if (value != digit->FShowDecimal) {
+                   digit->FShowDecimal = value;
+                   digit->UpdateControlCanvas();
+               }
+           },
+           false);
+    p.Object("Palette", GetPalette());
+    p.Bool("ActiveOnly", &T::GetActiveOnly, &T::SetActiveOnly, false);
+    p.Bool("Transparent", &T::GetTransparent, &T::SetTransparent, false);
+    p.Color("OutlineColor", &T::GetOutlineColor, &T::SetOutlineColor, clBlack);
+}
+
+void TMvDigitGroup::DefineProperties(TFiler* filer)
+{
+    using T = TMvDigitGroup;
+    TMvGraphicImageControl::DefineProperties(filer);
+    TMvPublished<T> p(filer, this);
+    p.Float("Value", &T::GetValue, &T::SetValue, 0);
+    p.Int("Decimals", &T::GetDecimals, &T::SetDecimals, 3);
+    p.Int("Digits", &T::GetDigits, &T::SetDigits, 4);
+    p.Object("Palette", GetPalette());
+    p.Bool("ActiveOnly", &T::GetActiveOnly, &T::SetActiveOnly, false);
+    p.Bool("LeadingZero", &T::GetLeadingZero, &T::SetLeadingZero, true);
+    p.Bool("Transparent", &T::GetTransparent, &T::SetTransparent, false);
+    p.Color("OutlineColor", &T::GetOutlineColor, &T::SetOutlineColor, clBlack);
 }

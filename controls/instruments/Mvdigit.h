@@ -26,6 +26,8 @@ class TMvDigit : public TMvGraphicImageControl {
 public:
     explicit TMvDigit(TComponent* owner);
     ~TMvDigit() override;
+    // The published properties in the component stream.
+    void DefineProperties(TFiler* filer) override;
 
     Byte GetBinaryValue() const { return FBinaryValue; }
     void SetBinaryValue(Byte value);
@@ -65,6 +67,8 @@ class TMvDigitGroup : public TMvGraphicImageControl {
 public:
     explicit TMvDigitGroup(TComponent* owner);
     ~TMvDigitGroup() override;
+    // The published properties in the component stream.
+    void DefineProperties(TFiler* filer) override;
 
     double GetValue() const { return FValue; }
     void SetValue(double value);

@@ -2,10 +2,13 @@
 
 #include "controls/instruments/Mvedit.h"
 
+#include "controls/instruments/MvStreaming.h"
 #include "framework/core/SysUtils.h"
 #include "framework/core/TextCodec.h"
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 
 namespace {
 
@@ -170,4 +173,50 @@ void TMvNumEdit::CMExit(TMessage& message)
 {
     TMvCustomEdit::CMExit(message);
     Validate();
+}
+
+// --- in the component stream ---
+
+namespace {
+constexpr const char* AlignmentNames[] = {"taLeftJustify", "taRightJustify", "taCenter"};
+}  // namespace
+
+void TMvStrEdit::DefineProperties(TFiler* filer)
+{
+    using T = TMvStrEdit;
+    TMvCustomEdit::DefineProperties(filer);
+    TMvPublished<T> p(filer, this);
+    p.Str("ValidKeys", &T::GetValidKeys, &T::SetValidKeys);
+    p.Enum("Alignment", &T::GetAlignment, &T::SetAlignment, AlignmentNames, taLeftJustify);
+}
+
+void TMvNumEdit::DefineProperties(TFiler* filer)
+{
+    using T = TMvNumEdit;
+    TMvCustomEdit::DefineProperties(filer);
+    TMvPublished<T> p(filer, this);
+    // The maximum comes first: one not above the minimum still held would be refused, so the minimum
+    // makes room for it first (the stored minimum follows and is set as stored).
+    p.Float("MaxValue", &T::GetMaxValue,
+            [](T* edit, double value) {
+                if (!(value > edit->GetMinValue()))
+                    edit->SetMinValue(std::nextafter(value, -std::numeric_limits<double>::infinity()));
+                edit->SetMaxValue(value);
+            },
+            9999);
+    p.Float("MinValue", &T::GetMinValue,
+            [](T* edit, double value) {
+                if (!(value < edit->GetMaxValue()))
+                    edit->SetMaxValue(std::nextafter(value, std::numeric_limits<double>::infinity()));
+                edit->SetMinValue(value);
+            },
+            0);
+    p.Int("Decimals", &T::GetDecimals, &T::SetDecimals, 0);
+    // Only a text that is a number has a value to store; an empty text or one being typed is left out
+    // (reading Value would raise for it).
+    double value = 0;
+    const bool isNumber = !Trim(GetText()).empty() && TryStrToFloat(GetText(), value, GetFormatSettings());
+    p.Float("Value", [value](T*) { return value; }, &T::SetValue, TMvStored::When([isNumber] { return isNumber; }));
+    p.Bool("RestoreOnEsc", &T::GetRestoreOnEsc, &T::SetRestoreOnEsc, false);
+    p.Enum("Alignment", &T::GetAlignment, &T::SetAlignment, AlignmentNames, taLeftJustify);
 }

@@ -26,6 +26,8 @@ protected:
 class TMvStrEdit : public TMvCustomEdit {
 public:
     explicit TMvStrEdit(TComponent* owner) : TMvCustomEdit(owner) {}
+    // The published properties in the component stream.
+    void DefineProperties(TFiler* filer) override;
 
     const AnsiString& GetValidKeys() const { return FValidKeys; }
     // Stores the keys and (outside loading and design) clears the text.
@@ -43,6 +45,8 @@ using TaErrorEvent = std::function<void(TObject* sender, bool& canExit)>;
 class TMvNumEdit : public TMvCustomEdit {
 public:
     explicit TMvNumEdit(TComponent* owner) : TMvCustomEdit(owner) {}
+    // The published properties in the component stream; Value is stored while the text is a number.
+    void DefineProperties(TFiler* filer) override;
 
     double GetMaxValue() const { return FMaxValue; }
     void SetMaxValue(double value);

@@ -2,6 +2,7 @@
 
 #include "controls/instruments/Mvlabel.h"
 
+#include "controls/instruments/MvStreaming.h"
 #include "controls/instruments/Mvsysutils.h"
 
 #include <algorithm>
@@ -166,4 +167,34 @@ void TMvLabel::Paint()
     if (!FBitmap->GetEmpty())
         StretchPaintOnText(canvas, GetClientRect(), x, y, caption, FBitmap.get(), FAngle);
     TMvGraphicImageControl::Paint();
+}
+
+// --- in the component stream ---
+
+namespace {
+constexpr const char* LabelAlignmentNames[] = {"taLeftJustify", "taRightJustify", "taCenter"};
+constexpr const char* LabelStyleNames[] = {"lsNone", "lsRaised", "lsLowered", "lsShadow"};
+constexpr const char* TextLayoutNames[] = {"tlTop", "tlCenter", "tlBottom"};
+}  // namespace
+
+void TMvLabel::Loaded()
+{
+    TMvGraphicImageControl::Loaded();
+    UpdateControlBounds();
+}
+
+void TMvLabel::DefineProperties(TFiler* filer)
+{
+    using T = TMvLabel;
+    TMvGraphicImageControl::DefineProperties(filer);
+    TMvPublished<T> p(filer, this);
+    p.Enum("Alignment", &T::GetAlignment, &T::SetAlignment, LabelAlignmentNames, taCenter);
+    p.Color("ColorHighlight", &T::GetColorHighlight, &T::SetColorHighlight, clWhite);
+    p.Color("ColorShadow", &T::GetColorShadow, &T::SetColorShadow, clGray);
+    p.Enum("Style", &T::GetStyle, &T::SetStyle, LabelStyleNames, lsRaised);
+    p.Enum("Layout", &T::GetLayout, &T::SetLayout, TextLayoutNames, tlCenter);
+    p.Int("ShadowDepth", &T::GetShadowDepth, &T::SetShadowDepth, 2);
+    p.Bitmap("Bitmap", &T::GetBitmap, &T::SetBitmap);
+    p.Int("Angle", &T::GetAngle, &T::SetAngle, 0);
+    p.Bool("Transparent", &T::GetTransparent, &T::SetTransparent, false);
 }

@@ -14,6 +14,10 @@ class TMvLabel : public TMvGraphicImageControl {
 public:
     explicit TMvLabel(TComponent* owner);
     ~TMvLabel() override;
+    // The published properties in the component stream.
+    void DefineProperties(TFiler* filer) override;
+    // An auto-sizing label takes the size of what was read while loading.
+    void Loaded() override;
 
     TAlignment GetAlignment() const { return FAlignment; }
     void SetAlignment(TAlignment value);

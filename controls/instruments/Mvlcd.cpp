@@ -2,6 +2,7 @@
 
 #include "controls/instruments/Mvlcd.h"
 
+#include "controls/instruments/MvStreaming.h"
 #include "controls/instruments/Mvresources.h"
 #include "controls/instruments/Mvsysutils.h"
 
@@ -463,4 +464,84 @@ void TMvClock::Paint()
     }
     // The base step ends the paint, so a transparent clock takes a fresh background each time.
     TMvGraphicImageControl::Paint();
+}
+
+// --- in the component stream ---
+
+namespace {
+constexpr const char* NumStyleNames[] = {"ns13x24", "ns11x20", "ns7x13", "ns12x17", "ns5x7"};
+constexpr const char* NumAlignmentNames[] = {"naLeftJustify", "naCenter", "naRightJustify"};
+constexpr const char* ClockTypeNames[] = {"ctRealTime", "ctElapsed", "ctCustom"};
+}  // namespace
+
+void TMvCustomNum::Loaded()
+{
+    TMvGraphicImageControl::Loaded();
+    if (FStreamedValue) {
+        const Integer value = *FStreamedValue;
+        FStreamedValue.reset();
+        SetValue(value);
+    }
+    UpdateControlBounds();
+}
+
+void TMvNum::DefineProperties(TFiler* filer)
+{
+    using T = TMvNum;
+    TMvCustomNum::DefineProperties(filer);
+    TMvPublished<T> p(filer, this);
+    p.Int("Digits", &T::GetDigits, &T::SetDigits, 4);
+    // The value comes before its range: while loading it waits for the stored range (see Loaded).
+    p.Int("Value", &T::GetValue,
+          [](T* num, Integer value) {
+              if (num->Loading())
+                  num->FStreamedValue = value;
+              else
+                  num->SetValue(value);
+          },
+          0);
+    p.Int("Spacing", &T::GetSpacing, &T::SetSpacing, 2);
+    p.Enum("Style", &T::GetStyle, &T::SetStyle, NumStyleNames, ns13x24);
+    p.Bool("LeadingZero", &T::GetLeadingZero, &T::SetLeadingZero, false);
+    p.Object("Palette", GetPalette());
+    p.Enum("Alignment", &T::GetAlignment, &T::SetAlignment, NumAlignmentNames, naCenter);
+    // The maximum comes first: one not above the minimum still held would be ignored, so the minimum makes
+    // room for it first (the stored minimum follows and is set as stored).
+    p.Int("Max", &T::GetMax,
+          [](T* num, Integer value) {
+              if (value <= num->GetMin() && value > INT_MIN)
+                  num->SetMin(value - 1);
+              num->SetMax(value);
+          },
+          9999);
+    p.Int("Min", &T::GetMin,
+          [](T* num, Integer value) {
+              if (value >= num->GetMax() && value < INT_MAX)
+                  num->SetMax(value + 1);
+              num->SetMin(value);
+          },
+          0);
+    p.Bool("ZeroBlank", &T::GetZeroBlank, &T::SetZeroBlank, false);
+    p.Bool("Transparent", &T::GetTransparent, &T::SetTransparent, false);
+}
+
+void TMvClock::DefineProperties(TFiler* filer)
+{
+    using T = TMvClock;
+    TMvCustomNum::DefineProperties(filer);
+    TMvPublished<T> p(filer, this);
+    p.Bool("Threaded", &T::GetThreaded, &T::SetThreaded, TMvStored::Always());
+    p.Int("Hours", &T::GetHours, &T::SetHours, 0);
+    p.Int("Minutes", &T::GetMinutes, &T::SetMinutes, 0);
+    p.Int("Seconds", &T::GetSeconds, &T::SetSeconds, 0);
+    p.Enum("ClockType", &T::GetClockType, &T::SetClockType, ClockTypeNames, ctRealTime);
+    p.Bool("Active", &T::GetActive, &T::SetActive, false);
+    p.Bool("ShowSeconds", &T::GetShowSeconds, &T::SetShowSeconds, false);
+    p.Bool("Blink", &T::GetBlink, &T::SetBlink, false);
+    p.Bool("Hours24", &T::GetHours24, &T::SetHours24, true);
+    p.Bool("ShowTimeZone", &T::GetShowTimeZone, &T::SetShowTimeZone, false);
+    p.Bool("Transparent", &T::GetTransparent, &T::SetTransparent, false);
+    p.Object("Palette", GetPalette());
+    p.Int("Spacing", &T::GetSpacing, &T::SetSpacing, 2);
+    p.Enum("Style", &T::GetStyle, &T::SetStyle, NumStyleNames, ns13x24);
 }

@@ -9,6 +9,7 @@
 #include "controls/instruments/Mvthreads.h"
 
 #include <memory>
+#include <optional>
 
 enum TMvNumStyle : Byte { ns13x24, ns11x20, ns7x13, ns12x17, ns5x7 };
 enum TMvNumAlignment : Byte { naLeftJustify, naCenter, naRightJustify };
@@ -20,6 +21,9 @@ class TMvCustomNum : public TMvGraphicImageControl {
 public:
     explicit TMvCustomNum(TComponent* owner);
     ~TMvCustomNum() override;
+    // A value read from the stream is set once the stored range is in place; an auto-sizing number or
+    // clock takes the size of what was read.
+    void Loaded() override;
 
     Integer GetValue() const { return FValue; }
     void SetValue(Integer value);
@@ -68,6 +72,9 @@ protected:
     void DrawNum(int cell, int x, int y);
     // Loads a named picture and recolours its two greys with the palette.
     void LoadRecoloured(TBitmap* bitmap, const char* name);
+    // The value read while loading: it comes before the range in the stream, so it meets the stored range
+    // (in Loaded) rather than the one the control had before.
+    std::optional<Integer> FStreamedValue;
 
 private:
     void PaletteModified(TObject* sender);
@@ -91,12 +98,16 @@ private:
 class TMvNum : public TMvCustomNum {
 public:
     explicit TMvNum(TComponent* owner) : TMvCustomNum(owner) {}
+    // The published properties in the component stream.
+    void DefineProperties(TFiler* filer) override;
 };
 
 class TMvClock : public TMvCustomNum {
 public:
     explicit TMvClock(TComponent* owner);
     ~TMvClock() override;
+    // The published properties in the component stream.
+    void DefineProperties(TFiler* filer) override;
     void Loaded() override;
 
     bool GetThreaded() const { return FTimer->GetTimerType() == ttThread; }

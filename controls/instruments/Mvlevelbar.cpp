@@ -2,6 +2,7 @@
 
 #include "controls/instruments/Mvlevelbar.h"
 
+#include "controls/instruments/MvStreaming.h"
 #include "controls/instruments/Mvsysutils.h"
 
 #include <algorithm>
@@ -256,4 +257,41 @@ void TMvLevelBar::Paint()
         canvas->FillRect(SegmentRect(k));
     }
     TMvGraphicImageControl::Paint();
+}
+
+// --- in the component stream ---
+
+void TMvLevelBar::DefineProperties(TFiler* filer)
+{
+    using T = TMvLevelBar;
+    TMvGraphicImageControl::DefineProperties(filer);
+    TMvPublished<T> p(filer, this);
+    // The maximum comes first: one not above the minimum still held would be ignored, so the minimum makes
+    // room for it first (the stored minimum follows and is set as stored).
+    p.Int("MaxValue", &T::GetMaxValue,
+          [](T* bar, Integer value) {
+              if (value <= bar->GetMinValue() && value > INT_MIN)
+                  bar->SetMinValue(value - 1);
+              bar->SetMaxValue(value);
+          },
+          100);
+    p.Int("MinValue", &T::GetMinValue,
+          [](T* bar, Integer value) {
+              if (value >= bar->GetMaxValue() && value < INT_MAX)
+                  bar->SetMaxValue(value + 1);
+              bar->SetMinValue(value);
+          },
+          0);
+    p.Int("Position", &T::GetPosition, &T::SetPosition, 0);
+    p.Int("Percent1", &T::GetPercent1, &T::SetPercent1, 60);
+    p.Int("Percent2", &T::GetPercent2, &T::SetPercent2, 25);
+    p.Object("Palette1", GetPalette1());
+    p.Object("Palette2", GetPalette2());
+    p.Object("Palette3", GetPalette3());
+    p.Object("Bevel", GetBevel());
+    p.Enum("Orientation", &T::GetOrientation, &T::SetOrientation, MvOrientationNames, voVertical);
+    p.Int("Spacing", &T::GetSpacing, &T::SetSpacing, 1);
+    p.Int("TickHeight", &T::GetTickHeight, &T::SetTickHeight, 1);
+    p.Enum("Style", &T::GetStyle, &T::SetStyle, MvProgressStyleNames, psBottomLeft);
+    p.Int("Step", &T::GetStep, &T::SetStep, 10);
 }

@@ -11,6 +11,8 @@ class TMvLevelBar : public TMvGraphicImageControl {
 public:
     explicit TMvLevelBar(TComponent* owner);
     ~TMvLevelBar() override;
+    // The published properties in the component stream.
+    void DefineProperties(TFiler* filer) override;
 
     Integer GetMaxValue() const { return FMaxValue; }
     void SetMaxValue(Integer value);

@@ -2,6 +2,7 @@
 
 #include "controls/instruments/Mvrocker.h"
 
+#include "controls/instruments/MvStreaming.h"
 #include "controls/instruments/Mvsysutils.h"
 
 #include <algorithm>
@@ -148,4 +149,35 @@ void TMvRocker::CMFocusChanged(TMessage& message)
 {
     UpdateControlCanvas();
     TMvCustomImageControl::CMFocusChanged(message);
+}
+
+// --- in the component stream ---
+
+namespace {
+constexpr const char* RockerStateNames[] = {"stUpperDown", "stLowerDown", "stNone"};
+constexpr const char* RockerStyleNames[] = {"rsButton", "rsSwitch"};
+}  // namespace
+
+void TMvRocker::DefineProperties(TFiler* filer)
+{
+    using T = TMvRocker;
+    const TMvStored always = TMvStored::Always();
+    TMvCustomImageControl::DefineProperties(filer);
+    TMvPublished<T> p(filer, this);
+    p.Int("Depth", &T::GetDepth, &T::SetDepth, 2);
+    p.Color("ShadowColor", &T::GetShadowColor, &T::SetShadowColor, always);
+    p.Color("ShadowLightColor", &T::GetShadowLightColor, &T::SetShadowLightColor, always);
+    p.Color("HighlightColor", &T::GetHighlightColor, &T::SetHighlightColor, always);
+    p.Color("OutlineColor", &T::GetOutlineColor, &T::SetOutlineColor, clBlack);
+    p.Int("OutlineWidth", &T::GetOutlineWidth, &T::SetOutlineWidth, 1);
+    p.Color("FocusColor", &T::GetFocusColor, &T::SetFocusColor, clBlue);
+    p.Enum("State", &T::GetState, &T::SetState, RockerStateNames, always);
+    // Style comes after State in the stream: a momentary rocker whose state was set from code keeps it.
+    p.Enum("Style", &T::GetStyle,
+           [](T* rocker, TMvRockerStyle value) {
+               const TMvRockerState state = rocker->GetState();
+               rocker->SetStyle(value);
+               rocker->SetState(state);
+           },
+           RockerStyleNames, always);
 }

@@ -15,6 +15,8 @@ using Mvrocker::TMvRockerState;
 class TMvRocker : public TMvCustomImageControl {
 public:
     explicit TMvRocker(TComponent* owner);
+    // The published properties in the component stream.
+    void DefineProperties(TFiler* filer) override;
 
     TMvByteInt GetDepth() const { return FDepth; }
     void SetDepth(TMvByteInt value) { SetAndRepaint(FDepth, value); }

@@ -2,6 +2,7 @@
 
 #include "controls/instruments/Mvspinner.h"
 
+#include "controls/instruments/MvStreaming.h"
 #include "controls/instruments/Mvresources.h"
 #include "controls/instruments/Mvsysutils.h"
 #include "framework/system/EventLoop.h"
@@ -416,4 +417,16 @@ void TMvSpinner::CMSysColorChange(TMessage& message)
 {
     TWinControl::CMSysColorChange(message);
     PaletteModified(this);
+}
+
+// --- in the component stream ---
+
+void TMvSpinner::DefineProperties(TFiler* filer)
+{
+    using T = TMvSpinner;
+    TWinControl::DefineProperties(filer);
+    TMvPublished<T> p(filer, this);
+    p.Ref("FocusControl", &T::GetFocusControl, &T::SetFocusControl);
+    p.Enum("Orientation", &T::GetOrientation, &T::SetOrientation, MvOrientationNames, voVertical);
+    p.Object("Palette", GetPalette());
 }

@@ -74,6 +74,8 @@ class TMvSpinner : public TWinControl {
 public:
     explicit TMvSpinner(TComponent* owner);
     ~TMvSpinner() override;
+    // The published properties in the component stream.
+    void DefineProperties(TFiler* filer) override;
     void Loaded() override;
 
     TWinControl* GetFocusControl() const { return FFocusControl; }

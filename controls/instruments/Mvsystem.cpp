@@ -2,6 +2,7 @@
 
 #include "controls/instruments/Mvsystem.h"
 
+#include "controls/instruments/MvStreaming.h"
 #include "controls/instruments/Mvthreads.h"
 #include "framework/controls/Forms.h"
 #include "framework/core/Filer.h"
@@ -682,4 +683,98 @@ void TMvCustomTrayIcon::MouseUp(TMouseButton button, TShiftState shift, int x, i
 {
     if (OnMouseUp)
         OnMouseUp(this, button, shift, x, y);
+}
+
+// --- the components in the component stream ---
+
+namespace {
+constexpr const char* KeyStateNames[] = {"ksNUM", "ksCAPS", "ksSCROLL"};
+constexpr const char* OverwriteModeNames[] = {"omAlways", "omEvent"};
+constexpr const char* FileAttributeNames[] = {"fatArchive", "fatReadonly", "fatHidden", "fatSystem", "fatDirectory"};
+}  // namespace
+
+void TMvStringList::DefineProperties(TFiler* filer)
+{
+    using T = TMvStringList;
+    TMvComponent::DefineProperties(filer);
+    TMvPublished<T> p(filer, this);
+    p.Strings("Strings", GetStrings());
+    p.Bool("Sorted", &T::GetSorted, &T::SetSorted, false);
+}
+
+void TMvKeyStatus::DefineProperties(TFiler* filer)
+{
+    using T = TMvKeyStatus;
+    TMvComponent::DefineProperties(filer);
+    TMvPublished<T> p(filer, this);
+    // A form must load also where the desktop cannot set the lock keys: the stored keys are then kept
+    // without touching the keyboard (a monitoring poll brings them in line with it).
+    p.Set("Keys", &T::GetKeys,
+          [](T* status, TMvKeyStateTypes keys) {
+              try {
+                  status->SetKeys(keys);
+              } catch (const EMvException&) {
+                  if (!status->ComponentState().Contains(csLoading))
+                      throw;
+                  status->FKeys = keys;
+              }
+          },
+          KeyStateNames, 0);
+    p.Bool("MonitorEvents", &T::GetMonitorEvents, &T::SetMonitorEvents, false);
+}
+
+void TMvRunOnce::DefineProperties(TFiler* filer)
+{
+    using T = TMvRunOnce;
+    const TMvStored always = TMvStored::Always();
+    TMvComponent::DefineProperties(filer);
+    TMvPublished<T> p(filer, this);
+    p.Bool("RestorePrevInst", [](T* c) { return c->RestorePrevInst; }, [](T* c, bool v) { c->RestorePrevInst = v; }, always);
+    p.Bool("Terminate", [](T* c) { return c->Terminate; }, [](T* c, bool v) { c->Terminate = v; }, always);
+    p.Str("MessageText", [](T* c) { return c->MessageText; }, [](T* c, const AnsiString& v) { c->MessageText = v; },
+          always);
+    p.Bool("ShowMessage", [](T* c) { return c->ShowMessage; }, [](T* c, bool v) { c->ShowMessage = v; }, always);
+}
+
+void TMvTrayIcon::DefineProperties(TFiler* filer)
+{
+    using T = TMvTrayIcon;
+    TMvCustomTrayIcon::DefineProperties(filer);
+    TMvPublished<T> p(filer, this);
+    p.Icon("Icon", &T::GetIcon, &T::SetIcon);
+    p.Bool("Visible", &T::GetVisible, &T::SetVisible, false);
+    p.Bool("Enabled", &T::GetEnabled, &T::SetEnabled, true);
+    p.Str("Hint", &T::GetHint, &T::SetHint);
+    p.Bool("ShowHint", &T::GetShowHint, &T::SetShowHint, false);
+    p.Ref("PopupMenu", &T::GetPopupMenu, &T::SetPopupMenu);
+    p.Bool("HideTaskBtn", &T::GetHideTaskBtn, &T::SetHideTaskBtn, false);
+    p.Bool("LeftBtnPopup", &T::GetLeftBtnPopup, &T::SetLeftBtnPopup, false);
+}
+
+void TMvCopyFile::DefineProperties(TFiler* filer)
+{
+    using T = TMvCopyFile;
+    TMvComponent::DefineProperties(filer);
+    TMvPublished<T> p(filer, this);
+    p.Str("DestFile", [](T* c) { return c->DestFile; }, [](T* c, const AnsiString& v) { c->DestFile = v; });
+    p.Str("SourceFile", [](T* c) { return c->SourceFile; }, [](T* c, const AnsiString& v) { c->SourceFile = v; });
+    p.Int("BufferSize", [](T* c) { return c->BufferSize; }, [](T* c, TMvMaxInt v) { c->BufferSize = v; }, 1024);
+    p.Enum("Overwrite", [](T* c) { return c->Overwrite; }, [](T* c, TMvOverwriteMode v) { c->Overwrite = v; },
+           OverwriteModeNames, omAlways);
+    p.Bool("CopyDateTime", [](T* c) { return c->CopyDateTime; }, [](T* c, bool v) { c->CopyDateTime = v; },
+           TMvStored::Always());
+}
+
+void TMvDirScan::DefineProperties(TFiler* filer)
+{
+    using T = TMvDirScan;
+    TMvComponent::DefineProperties(filer);
+    TMvPublished<T> p(filer, this);
+    // Both texts are written also when empty: an empty path is the current folder and must not come back
+    // as the fresh scanner's root.
+    p.Str("Mask", [](T* c) { return c->Mask; }, [](T* c, const AnsiString& v) { c->Mask = v; }, TMvStored::Always());
+    p.Str("Path", [](T* c) { return c->Path; }, [](T* c, const AnsiString& v) { c->Path = v; }, TMvStored::Always());
+    p.Bool("Recursive", [](T* c) { return c->Recursive; }, [](T* c, bool v) { c->Recursive = v; }, true);
+    p.Set("Attributes", [](T* c) { return c->Attributes; }, [](T* c, TFileAttributes v) { c->Attributes = v; },
+          FileAttributeNames, TFileAttributes{fatArchive, fatReadonly}.Bits());
 }

@@ -41,6 +41,8 @@ class TMvStringList : public TMvComponent {
 public:
     explicit TMvStringList(TComponent* owner);
     ~TMvStringList() override;
+    // The published properties in the component stream.
+    void DefineProperties(TFiler* filer) override;
 
     TStrings* GetStrings() const { return FStrings.get(); }
     void SetStrings(TStrings* value) { FStrings->Assign(value); }
@@ -73,6 +75,8 @@ class TMvKeyStatus : public TMvComponent {
 public:
     explicit TMvKeyStatus(TComponent* owner);
     ~TMvKeyStatus() override;
+    // The published properties in the component stream.
+    void DefineProperties(TFiler* filer) override;
 
     TMvKeyStateTypes GetKeys() const { return FKeys; }
     void SetKeys(TMvKeyStateTypes value);
@@ -109,6 +113,8 @@ class TMvRunOnce : public TMvComponent {
 public:
     explicit TMvRunOnce(TComponent* owner);
     ~TMvRunOnce() override;
+    // The published properties in the component stream.
+    void DefineProperties(TFiler* filer) override;
     void Loaded() override;
 
     bool RestorePrevInst = true;
@@ -201,6 +207,8 @@ private:
 class TMvTrayIcon : public TMvCustomTrayIcon {
 public:
     using TMvCustomTrayIcon::TMvCustomTrayIcon;
+    // The published properties in the component stream.
+    void DefineProperties(TFiler* filer) override;
 };
 
 // --- file copier and folder scanner ---
@@ -220,6 +228,8 @@ public:
 
     explicit TMvCopyFile(TComponent* owner);
     ~TMvCopyFile() override;
+    // The published properties in the component stream.
+    void DefineProperties(TFiler* filer) override;
 
     AnsiString DestFile;
     AnsiString SourceFile;
@@ -263,6 +273,8 @@ class TMvDirScan : public TMvComponent {
 public:
     explicit TMvDirScan(TComponent* owner);
     ~TMvDirScan() override;
+    // The published properties in the component stream.
+    void DefineProperties(TFiler* filer) override;
 
     AnsiString Mask = "*.*";
     AnsiString Path = "/";

@@ -2,6 +2,7 @@
 
 #include "controls/instruments/Mvwheel.h"
 
+#include "controls/instruments/MvStreaming.h"
 #include "controls/instruments/Mvresources.h"
 #include "controls/instruments/Mvsysutils.h"
 
@@ -239,4 +240,26 @@ void TMvWheel::MouseUp(TMouseButton button, TShiftState shift, int x, int y)
 {
     TMvGraphicImageControl::MouseUp(button, shift, x, y);
     FDragging = false;
+}
+
+void TMvWheel::Loaded()
+{
+    TMvGraphicImageControl::Loaded();
+    AdjustControlSize();
+}
+
+void TMvWheel::DefineProperties(TFiler* filer)
+{
+    using T = TMvWheel;
+    TMvGraphicImageControl::DefineProperties(filer);
+    TMvPublished<T> p(filer, this);
+    p.Int("MaxValue", &T::GetMaxValue, &T::SetMaxValue, 100);
+    p.Int("MinValue", &T::GetMinValue, &T::SetMinValue, 0);
+    p.Int("Position", &T::GetPosition, &T::SetPosition, 0);
+    p.Bitmap("BackImage", &T::GetBackImage, &T::SetBackImage);
+    p.Bitmap("HandleImage", &T::GetHandleImage, &T::SetHandleImage);
+    p.Int("BaseAngle", &T::GetBaseAngle, &T::SetBaseAngle, 0);
+    p.Int("Radius", &T::GetRadius, &T::SetRadius, 40);
+    // A wheel starts transparent: an opaque one is what has to be written.
+    p.Bool("Transparent", &T::GetTransparent, &T::SetTransparent, true);
 }

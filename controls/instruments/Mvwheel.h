@@ -10,6 +10,10 @@ class TMvWheel : public TMvGraphicImageControl {
 public:
     explicit TMvWheel(TComponent* owner);
     ~TMvWheel() override;
+    // The published properties in the component stream.
+    void DefineProperties(TFiler* filer) override;
+    // The face read while loading gives the control its size now.
+    void Loaded() override;
 
     Integer GetMaxValue() const { return FMaxValue; }
     // Below MinValue raises EMvException "Value out of range." (not while loading).

@@ -123,6 +123,16 @@ int TReader::ReadInteger()
     }
 }
 
+double TReader::ReadFloat()
+{
+    if (NextValue() != vaDouble)
+        return ReadInteger();
+    ReadValue();
+    double value = 0;
+    FStream->ReadBuffer(&value, 8);
+    return value;
+}
+
 bool TReader::ReadBoolean() { return CheckValue(ReadValue(), {vaTrue, vaFalse}) == vaTrue; }
 
 AnsiString TReader::ReadIdent()
@@ -149,6 +159,7 @@ void TReader::SkipValue()
     case vaInt8: ReadBytes(1); return;
     case vaInt16: ReadBytes(2); return;
     case vaInt32: ReadBytes(4); return;
+    case vaDouble: ReadBytes(8); return;
     case vaString:
     case vaIdent: ReadBytes(ReadByte()); return;
     case vaBinary:
@@ -276,6 +287,12 @@ void TWriter::WriteInteger(int value)
         const std::int32_t large = value;
         WriteBytes(&large, 4);
     }
+}
+
+void TWriter::WriteFloat(double value)
+{
+    WriteValue(vaDouble);
+    WriteBytes(&value, 8);
 }
 
 void TWriter::WriteIdent(const AnsiString& value)

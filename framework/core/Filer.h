@@ -10,7 +10,7 @@
 // The value types of the binary component stream.
 enum TValueType : Byte {
     vaNull = 0, vaList = 1, vaInt8 = 2, vaInt16 = 3, vaInt32 = 4, vaString = 6, vaIdent = 7, vaFalse = 8,
-    vaTrue = 9, vaBinary = 10, vaLString = 12, vaWString = 18, vaUTF8String = 20
+    vaTrue = 9, vaBinary = 10, vaLString = 12, vaWString = 18, vaDouble = 19, vaUTF8String = 20
 };
 
 class TReader;
@@ -75,6 +75,8 @@ public:
     // A wide value; an 8-bit value widened.
     WideString ReadWideString();
     int ReadInteger();
+    // A floating-point value; an integer value is taken as the number it is.
+    double ReadFloat();
     bool ReadBoolean();
     AnsiString ReadIdent();
     // Reads past one value of any type, lists included.
@@ -115,6 +117,8 @@ public:
     void WriteCompactWideString(const WideString& value);
     // In the fewest bytes that hold it.
     void WriteInteger(int value);
+    // As the 8 bytes of the double, whatever its value (infinities and NaN included).
+    void WriteFloat(double value);
     void WriteBoolean(bool value) { WriteValue(value ? vaTrue : vaFalse); }
     void WriteIdent(const AnsiString& value);
 

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -239,4 +241,44 @@ TEST(Filer, WideTextTakesItsShortestFormAndEveryFormReadsBack)
     TZoneNode zone;
     Load(AnsiString("\x05" "Extra\x14\x02\x00\x00\x00zz\x00", 14), &zone);
     EXPECT_THROW(Load(AnsiString("\x04Name\x14\xFF\xFF\xFF\x7F", 10), &program), EReadError);
+}
+
+TEST(Filer, FloatsComeBackBitForBitAndWholeNumbersReadAsFloats)
+{
+    const double values[] = {-12.75, 0.1, 1e300, -0.0, std::numeric_limits<double>::infinity(),
+                             std::numeric_limits<double>::denorm_min()};
+    for (double value : values) {
+        SCOPED_TRACE(value);
+        TMemoryStream stream;
+        {
+            TWriter writer(&stream);
+            writer.WriteFloat(value);
+            writer.WriteInteger(-7);
+        }
+        EXPECT_EQ(stream.GetSize(), 9 + 2);
+        stream.SetPosition(0);
+        TReader reader(&stream);
+        const double read = reader.ReadFloat();
+        EXPECT_EQ(std::memcmp(&read, &value, sizeof value), 0);
+        EXPECT_EQ(reader.ReadFloat(), -7.0);
+    }
+    // A text is no number; a float is skipped whole; a float cut short is a broken stream.
+    TMemoryStream text;
+    {
+        TWriter writer(&text);
+        writer.WriteString("1.5");
+        writer.WriteFloat(2.5);
+        writer.WriteInteger(3);
+    }
+    text.SetPosition(0);
+    TReader reader(&text);
+    EXPECT_THROW(reader.ReadFloat(), EReadError);
+    text.SetPosition(5);
+    reader.SkipValue();
+    EXPECT_EQ(reader.ReadInteger(), 3);
+    TMemoryStream cut;
+    cut.WriteBuffer("\x13\x00\x00", 3);
+    cut.SetPosition(0);
+    TReader cutReader(&cut);
+    EXPECT_THROW(cutReader.ReadFloat(), EReadError);
 }
