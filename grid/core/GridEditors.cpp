@@ -244,7 +244,8 @@ void TGxInplaceEdit::WMKeyDown(TWMKey& message)
         grid->FInValidation = false;
         const AnsiString previous = grid->FValidateText;
         if (!grid->ValidateCell(GetText())) {
-            ResetAfterRefusal(previous);
+            // The cell now holds what the user is to see: the check's replacement or the old text.
+            ResetAfterRefusal(grid->GetCurrentCell());
             grid->FValidateText = previous;
             message.SetCharCode(0);
             return;
@@ -266,7 +267,7 @@ void TGxInplaceEdit::WMKeyDown(TWMKey& message)
         {
             const AnsiString previous = grid->FValidateText;
             if (!grid->ValidateCell(GetText())) {
-                ResetAfterRefusal(previous);
+                ResetAfterRefusal(grid->GetCurrentCell());
                 grid->FValidateText = previous;
                 // Consumed: the Enter character that follows would put a line break over the restored,
                 // selected text and end the edit unvalidated.
@@ -587,7 +588,8 @@ bool LeaveWithValidation(TVedIvuzedOvuv* grid, TWinControl* control, Word& key, 
                          const std::function<void(const AnsiString&)>& setText,
                          const std::function<void()>& restore, bool validates)
 {
-    if (validates && (key == VK_TAB || key == VK_RETURN || key == VK_UP || key == VK_DOWN)) {
+    if (validates && (key == VK_TAB || key == VK_RETURN || key == VK_UP || key == VK_DOWN) &&
+        grid->EditControlChanged()) {
         grid->SetCurrentCell(getText());
         if (!grid->ValidateCell(getText())) {
             setText(grid->GetCurrentCell());
