@@ -1125,6 +1125,11 @@ public:
     // Whether the open edit control's value is no longer what it showed when it opened: an unchanged one
     // is neither written back nor checked, and the cell keeps its own text.
     bool EditControlChanged() { return !FOpenedValueKept || EditControlValue() != FOpenedValue; }
+    // The value the text editor's text stands for: the current cell's own text when the editor shows it
+    // unchanged without its markup tags, else the text.
+    AnsiString EditedValue(const AnsiString& text);
+    // Whether text is the cell's markup with its tags stripped, as the editor shows it.
+    bool IsMarkupShownBare(const AnsiString& cell, const AnsiString& text) const;
     // The Unicode control of the current Unicode editor type.
     TWinControl* UniEditControl() const;
     // An open edit control follows its cell when columns or rows change size: it moves with the cell and

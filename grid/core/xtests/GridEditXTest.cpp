@@ -694,6 +694,8 @@ TEST(GridEditOnScreen, AnEditThatChangesNothingLeavesTheCellsTextAsItWas)
         Word leave;
     } cases[] = {
         {"text editor", edNormal, "ab", VK_RETURN},
+        {"text editor on markup", edNormal, "<b>ab</b>", VK_RETURN},
+        {"edit with button on markup", edEditBtn, "<b>ab</b>", VK_RETURN},
         {"spin", edSpinEdit, "007", VK_RETURN},
         {"spin on a text", edSpinEdit, "abc", VK_RETURN},
         {"float spin", edFloatSpinEdit, "5.50", VK_RETURN},
