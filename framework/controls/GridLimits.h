@@ -4,6 +4,8 @@
 // extent never overflows.
 #pragma once
 
+#include <climits>
+
 constexpr int GridMaxExtent = 16777215;
 constexpr int GridMaxPosition = 1 << 30;
 
@@ -11,3 +13,7 @@ constexpr int GridMaxPosition = 1 << 30;
 // slot). The store is dense up to its farthest cell, so a write farther out is ignored rather than
 // growing it to the end of the int range.
 constexpr int GridCellReach = 4096;
+
+// Whether a count of columns or rows can take `more` (at least 0) and stay an int: an insertion that
+// would pass the int range is refused, not wrapped.
+constexpr bool GridCountTakes(int count, int more) { return static_cast<long long>(count) + more <= INT_MAX; }

@@ -534,7 +534,7 @@ void TCustomGrid::DeleteRowRange(int ARow, int ACount)
 void TCustomGrid::InsertRowRange(int ARow, int ACount)
 {
     const int oldRows = GetRowCount();
-    if (ARow < 0 || ARow > oldRows || ACount <= 0)
+    if (ARow < 0 || ARow > oldRows || ACount <= 0 || !GridCountTakes(oldRows, ACount))
         return;
     if (FEditorMode)
         HideEditor();

@@ -366,9 +366,12 @@ public:
         if (InReach(0, row1) && InReach(0, row2))
             FStore.SwapRows(row1, row2);
     }
-    void PermuteRowCells(int first, const std::vector<int>& order) { FStore.PermuteRows(first, order); }
-    // Sizes the cell store once for a load that fills columns 0..colCount-1 down to rowCount rows.
-    void ReserveCells(int colCount, int rowCount) { FStore.Reserve(colCount, rowCount); }
+    // Puts row first+order[k] at first+k (see TGridCellStore::PermuteRows); a range reaching past
+    // GridCellReach of the rows is left alone.
+    void PermuteRowCells(int first, const std::vector<int>& order);
+    // Sizes the cell store once for a load that fills columns 0..colCount-1 down to rowCount rows (no
+    // farther than a write may reach).
+    void ReserveCells(int colCount, int rowCount);
     // The cell store's journal (see TGridCellStore): a load that fails puts the cells back.
     void BeginCellJournal() { FStore.BeginJournal(); }
     void EndCellJournal() { FStore.EndJournal(); }

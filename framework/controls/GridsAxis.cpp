@@ -203,7 +203,7 @@ void TGridAxis::Delete(int index, int count)
 
 void TGridAxis::Insert(int index, int count)
 {
-    if (count <= 0)
+    if (count <= 0 || !GridCountTakes(FCount, count))
         return;
     index = std::clamp(index, 0, FCount);
     FExtents.insert(FExtents.begin() + index, static_cast<size_t>(count), FDefaultExtent);

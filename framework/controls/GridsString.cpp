@@ -148,7 +148,7 @@ void TStringGrid::DeleteRowRange(int ARow, int ACount)
 
 void TStringGrid::InsertRowRange(int ARow, int ACount)
 {
-    if (ARow < 0 || ARow > GetRowCount() || ACount <= 0)
+    if (ARow < 0 || ARow > GetRowCount() || ACount <= 0 || !GridCountTakes(GetRowCount(), ACount))
         return;
     FStore.InsertRows(ARow, ACount);
     TDrawGrid::InsertRowRange(ARow, ACount);
@@ -194,14 +194,36 @@ void TStringGrid::SizeChanged(int OldColCount, int OldRowCount)
     TDrawGrid::SizeChanged(OldColCount, OldRowCount);
 }
 
+void TStringGrid::PermuteRowCells(int first, const std::vector<int>& order)
+{
+    // The rows the order names are grown in every column that holds any of them: a range reaching past
+    // what a write may reach is left as it is.
+    if (order.empty() || !InReach(0, first) || !GridCountTakes(first, static_cast<int>(order.size()) - 1) ||
+        !InReach(0, first + static_cast<int>(order.size()) - 1))
+        return;
+    FStore.PermuteRows(first, order);
+}
+
+void TStringGrid::ReserveCells(int colCount, int rowCount)
+{
+    // Room for cells a write could not keep would be taken for nothing.
+    const auto reach = [](int count) {
+        return static_cast<int>(std::min<long long>(static_cast<long long>(count) + GridCellReach, INT_MAX));
+    };
+    FStore.Reserve(std::min(colCount, reach(StorageColCount())), std::min(rowCount, reach(GetRowCount())));
+}
+
 void TStringGrid::ColumnMoved(int FromIndex, int ToIndex)
 {
-    FStore.MoveColumn(FromIndex, ToIndex);
+    // The store grows to the farther index: a move to or from a column no write may reach leaves it.
+    if (InReach(FromIndex, 0) && InReach(ToIndex, 0))
+        FStore.MoveColumn(FromIndex, ToIndex);
     TDrawGrid::ColumnMoved(FromIndex, ToIndex);
 }
 
 void TStringGrid::RowMoved(int FromIndex, int ToIndex)
 {
-    FStore.MoveRow(FromIndex, ToIndex);
+    if (InReach(0, FromIndex) && InReach(0, ToIndex))
+        FStore.MoveRow(FromIndex, ToIndex);
     TDrawGrid::RowMoved(FromIndex, ToIndex);
 }

@@ -174,7 +174,21 @@ AnsiString TVedIvuzedOvuv::GetEditText(int ACol, int ARow)
 void TVedIvuzedOvuv::SetEditText(int ACol, int ARow, const AnsiString& Value)
 {
     const TPoint base = BaseCell(RealColIndex(ACol), ARow);
+    // The editor showed a markup cell without its tags: that text coming back unchanged keeps the tags.
+    if (IsMarkupShownBare(GetGridCell(base.X, base.Y), Value))
+        return;
     TBaseGrid::SetEditText(base.X, base.Y, Value);
+}
+
+bool TVedIvuzedOvuv::IsMarkupShownBare(const AnsiString& cell, const AnsiString& text) const
+{
+    return !FEditWithTags && text != cell && text == HTMLStrip(cell);
+}
+
+AnsiString TVedIvuzedOvuv::EditedValue(const AnsiString& text)
+{
+    const AnsiString cell = GetCurrentCell();
+    return IsMarkupShownBare(cell, text) ? cell : text;
 }
 
 AnsiString TVedIvuzedOvuv::GetCurrentCell()

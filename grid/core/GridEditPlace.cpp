@@ -66,12 +66,20 @@ void TVedIvuzedOvuv::ShowEditControl(int col, int row)
     const TColor color = GetCanvas()->GetBrush()->GetColor();
     SetGridState(gsNormal);
     FActiveEditControl = nullptr;
+    FOpenedValueKept = false;
     const int realCol = RealColIndex(col);
     const AnsiString editText = GetEditText(col, row);
     auto place = [&](TControl* control) { control->SetBounds(r.Left, r.Top, w, h); };
+    // What the control would write back as it opens, before a typed character changes it: closed with
+    // that value, the edit changed nothing and the cell keeps its own text.
+    auto opened = [&] {
+        FOpenedValue = EditControlValue();
+        FOpenedValueKept = true;
+    };
     auto finish = [&](TWinControl* control) {
         if (control->CanFocus())
             control->SetFocus();
+        opened();
         PostFirstKey(control, FFirstEditKey);
         FActiveEditControl = control;
     };
@@ -149,6 +157,9 @@ void TVedIvuzedOvuv::ShowEditControl(int col, int row)
         if (FCurrentEditor == edComboEdit)
             combo->SetText(editText);
         comboFinish(combo);
+        opened();
+        // A text that is no item gets the first one: chosen, so closing writes it.
+        FOpenedValueKept = !firstByDefault;
         if (firstByDefault && combo->Items()->Count() > 0) {
             const AnsiString first = combo->Items()->Get(0);
             if (OnComboChange)
@@ -179,13 +190,18 @@ void TVedIvuzedOvuv::ShowEditControl(int col, int row)
         edit->ReCreate();
         place(edit);
         edit->SetMaxLength(GetEditLimit());
-        // The number's characters from the left make the value, everything else the unit.
+        // The number's characters make the value, everything else the unit. A text that is not a number
+        // followed by its unit ("Bor 12", "1 to 2") would come back reordered: it stays whole in the edit.
         AnsiString value, unit;
         for (char ch : editText) {
             if (ch == ',' || ch == '-' || ch == '.' || (ch >= '0' && ch <= '9'))
                 value += ch;
             else
                 unit += ch;
+        }
+        if (value + unit != editText) {
+            value = editText;
+            unit.clear();
         }
         edit->SetUnitID(unit);
         edit->SetText(value);
@@ -228,6 +244,7 @@ void TVedIvuzedOvuv::ShowEditControl(int col, int row)
         picker->SetColor(color);
         if (picker->CanFocus())
             picker->SetFocus();
+        opened();
         if (!time && FCurrentEditor == edDateEdit && FMouseActions->DirectDateDrop)
             picker->SetDroppedDown(true);
         FActiveEditControl = picker;
@@ -272,6 +289,7 @@ void TVedIvuzedOvuv::ShowEditControl(int col, int row)
             OnGetEditorProp(this, realCol, row, link);
         link->SetEditorValue(editText);
         link->SetFocus(true);
+        opened();
         PostFirstKey(link->GetEditControl(), FFirstEditKey);
         FActiveEditControl = link->GetEditControl();
         break;
@@ -340,11 +358,13 @@ void TVedIvuzedOvuv::ShowEditControl(int col, int row)
         combo->SetDroppedDown(false);
         combo->SetEnabled(true);
         const WideString cell = GetWideCells(realCol, row);
+        bool chosenByDefault = false;
         if (FCurrentEditor == edUniComboEdit) {
             combo->SetStyle(csDropDown);
         } else {
             combo->SetStyle(csDropDownList);
             int index = combo->GetItems()->IndexOf(cell);
+            chosenByDefault = index == -1;
             if (index == -1)
                 index = FComboSelection == -1 ? 0 : FComboSelection;
             combo->SetItemIndex(index);
@@ -366,6 +386,8 @@ void TVedIvuzedOvuv::ShowEditControl(int col, int row)
         if (combo->CanFocus())
             combo->SetFocus();
         combo->SetDroppedDown(FMouseActions->DirectComboDrop);
+        opened();
+        FOpenedValueKept = !chosenByDefault;
         PostFirstKey(combo, FFirstEditKey);
         FActiveEditControl = combo;
         break;
@@ -445,6 +467,14 @@ void TVedIvuzedOvuv::HideEditControl(int col, int row)
         control->SetEnabled(false);
         control->SetVisible(false);
     };
+    // Written back only when the edit changed what the control showed: each editor shows the cell in its
+    // own form (a number, a date, a wide text), and writing that form back would rewrite an untouched cell.
+    const bool changed = EditControlChanged();
+    FOpenedValueKept = false;
+    auto writeBack = [&](const AnsiString& value) {
+        if (changed)
+            UpdateEditingCell(realCol, row, value);
+    };
     try {
         switch (FCurrentEditor) {
         case edSpinEdit:
@@ -454,12 +484,14 @@ void TVedIvuzedOvuv::HideEditControl(int col, int row)
             if (!FEditorShowing)
                 break;
             FEditorShowing = false;
-            if (FCurrentEditor == edFloatSpinEdit)
-                SetFloats(realCol, row, FGridSpin->GetFloatValue());
+            if (FCurrentEditor == edFloatSpinEdit) {
+                if (changed)
+                    SetFloats(realCol, row, FGridSpin->GetFloatValue());
+            }
             else if (FCurrentEditor == edDateSpinEdit)
-                UpdateEditingCell(realCol, row, DateToStr(FGridSpin->GetDateValue()));
+                writeBack(DateToStr(FGridSpin->GetDateValue()));
             else
-                UpdateEditingCell(realCol, row, FGridSpin->GetText());
+                writeBack(FGridSpin->GetText());
             close(FGridSpin);
             break;
         case edComboEdit:
@@ -467,7 +499,7 @@ void TVedIvuzedOvuv::HideEditControl(int col, int row)
             if (!FEditorShowing)
                 break;
             FEditorShowing = false;
-            UpdateEditingCell(realCol, row, FGridCombo->GetText());
+            writeBack(FGridCombo->GetText());
             close(FGridCombo);
             break;
         case edEditBtn:
@@ -476,7 +508,7 @@ void TVedIvuzedOvuv::HideEditControl(int col, int row)
             if (!FEditorShowing)
                 break;
             FEditorShowing = false;
-            UpdateEditingCell(realCol, row, FGridEditBtn->GetText());
+            writeBack(FGridEditBtn->GetText());
             close(FGridEditBtn);
             break;
         case edCheckBox:
@@ -493,24 +525,23 @@ void TVedIvuzedOvuv::HideEditControl(int col, int row)
             if (!FGridDatePicker->GetVisible())
                 break;
             FEditorShowing = false;
-            UpdateEditingCell(realCol, row,
-                              FGridDatePicker->GetShowCheckbox() && !FGridDatePicker->GetChecked()
-                                  ? AnsiString()
-                                  : FGridDatePicker->DisplayText());
+            writeBack(FGridDatePicker->GetShowCheckbox() && !FGridDatePicker->GetChecked()
+                          ? AnsiString()
+                          : FGridDatePicker->DisplayText());
             close(FGridDatePicker);
             break;
         case edUnitEditBtn:
             if (!FGridUnitEditBtn->GetVisible())
                 break;
             FEditorShowing = false;
-            UpdateEditingCell(realCol, row, FGridUnitEditBtn->GetText() + FGridUnitEditBtn->GetUnitID());
+            writeBack(FGridUnitEditBtn->GetText() + FGridUnitEditBtn->GetUnitID());
             close(FGridUnitEditBtn);
             break;
         case edCustom:
             if (!FGridEditLink)
                 break;
             FEditorShowing = false;
-            UpdateEditingCell(realCol, row, FGridEditLink->GetEditorValue());
+            writeBack(FGridEditLink->GetEditorValue());
             if (FGridEditLink->EditStyle != esPopup && FGridEditLink->GetEditControl())
                 FGridEditLink->SetVisible(false);
             FGridEditLink->RestoreWinProc();
@@ -519,7 +550,7 @@ void TVedIvuzedOvuv::HideEditControl(int col, int row)
             if (!FRichEditor->GetVisible())
                 break;
             FEditorShowing = false;
-            UpdateEditingCell(realCol, row, RichToString(FRichEditor));
+            writeBack(RichToString(FRichEditor));
             close(FRichEditor);
             break;
         case edUniEdit:
@@ -527,14 +558,12 @@ void TVedIvuzedOvuv::HideEditControl(int col, int row)
         case edUniMemo:
         case edUniComboEdit:
         case edUniComboList: {
-            TWinControl* control = FCurrentEditor == edUniEdit      ? static_cast<TWinControl*>(FGridUniEdit)
-                                   : FCurrentEditor == edUniEditBtn ? static_cast<TWinControl*>(FGridUniEditBtn)
-                                   : FCurrentEditor == edUniMemo    ? static_cast<TWinControl*>(FGridUniMemo)
-                                                                    : static_cast<TWinControl*>(FGridUniCombo);
+            TWinControl* control = UniEditControl();
             if (!control->GetVisible())
                 break;
             FEditorShowing = false;
-            SetWideCells(realCol, row, control->GetWideText());
+            if (changed)
+                SetWideCells(realCol, row, control->GetWideText());
             close(control);
             break;
         }
@@ -553,6 +582,45 @@ void TVedIvuzedOvuv::HideEditControl(int col, int row)
     FActiveEditControl = nullptr;
     FControlEditOpen = false;
     KeepFocusAfterEdit(editorHeldFocus);
+}
+
+TWinControl* TVedIvuzedOvuv::UniEditControl() const
+{
+    switch (FCurrentEditor) {
+    case edUniEdit: return FGridUniEdit;
+    case edUniEditBtn: return FGridUniEditBtn;
+    case edUniMemo: return FGridUniMemo;
+    default: return FGridUniCombo;
+    }
+}
+
+AnsiString TVedIvuzedOvuv::EditControlValue()
+{
+    switch (FCurrentEditor) {
+    case edSpinEdit:
+    case edTimeSpinEdit: return FGridSpin->GetText();
+    case edFloatSpinEdit: return FloatToStr(FGridSpin->GetFloatValue());
+    case edDateSpinEdit: return DateToStr(FGridSpin->GetDateValue());
+    case edComboEdit:
+    case edComboList: return FGridCombo->GetText();
+    case edEditBtn:
+    case edNumericEditBtn:
+    case edFloatEditBtn: return FGridEditBtn->GetText();
+    case edDateEdit:
+    case edDateEditUpDown:
+    case edTimeEdit:
+        return FGridDatePicker->GetShowCheckbox() && !FGridDatePicker->GetChecked() ? AnsiString()
+                                                                                    : FGridDatePicker->DisplayText();
+    case edUnitEditBtn: return FGridUnitEditBtn->GetText() + FGridUnitEditBtn->GetUnitID();
+    case edCustom: return FGridEditLink ? FGridEditLink->GetEditorValue() : AnsiString();
+    case edRichEdit: return RichToString(FRichEditor);
+    case edUniEdit:
+    case edUniEditBtn:
+    case edUniMemo:
+    case edUniComboEdit:
+    case edUniComboList: return EncodeWideStr(UniEditControl()->GetWideText());
+    default: return AnsiString();
+    }
 }
 
 void TVedIvuzedOvuv::UpdateEditingCell(int realCol, int row, const AnsiString& value)

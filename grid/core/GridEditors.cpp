@@ -221,7 +221,7 @@ void TGxInplaceEdit::WMKeyDown(TWMKey& message)
         if (!grid->GetOptions().Contains(goTabs))
             break;
         // A refused value keeps the user in this cell's editor, as Enter does; Tab does not walk on.
-        if (!grid->ValidateCell(GetText())) {
+        if (!grid->ValidateCell(grid->EditedValue(GetText()))) {
             ResetAfterRefusal(grid->GetCurrentCell());
             message.SetCharCode(0);
             return;
@@ -240,11 +240,12 @@ void TGxInplaceEdit::WMKeyDown(TWMKey& message)
         if (key == VK_UP ? CaretLine() > 0 : CaretLine() < LineCount() - 1)
             break;
         grid->FInValidation = true;
-        grid->SetCurrentCell(GetText());
+        grid->SetCurrentCell(grid->EditedValue(GetText()));
         grid->FInValidation = false;
         const AnsiString previous = grid->FValidateText;
-        if (!grid->ValidateCell(GetText())) {
-            ResetAfterRefusal(previous);
+        if (!grid->ValidateCell(grid->EditedValue(GetText()))) {
+            // The cell now holds what the user is to see: the check's replacement or the old text.
+            ResetAfterRefusal(grid->GetCurrentCell());
             grid->FValidateText = previous;
             message.SetCharCode(0);
             return;
@@ -265,8 +266,8 @@ void TGxInplaceEdit::WMKeyDown(TWMKey& message)
             break;
         {
             const AnsiString previous = grid->FValidateText;
-            if (!grid->ValidateCell(GetText())) {
-                ResetAfterRefusal(previous);
+            if (!grid->ValidateCell(grid->EditedValue(GetText()))) {
+                ResetAfterRefusal(grid->GetCurrentCell());
                 grid->FValidateText = previous;
                 // Consumed: the Enter character that follows would put a line break over the restored,
                 // selected text and end the edit unvalidated.
@@ -315,7 +316,7 @@ void TGxInplaceEdit::KeyDown(Word& key, TShiftState shift)
         if (inside) {
             const TPoint neighbour = grid->StoreBase(next, grid->GetRow());
             if (grid->HasStaticEdit(neighbour.X, neighbour.Y)) {
-                if (grid->ValidateCell(GetText())) {
+                if (grid->ValidateCell(grid->EditedValue(GetText()))) {
                     grid->HideInplaceEdit();
                     grid->SetCol(next);
                 }
@@ -336,7 +337,7 @@ void TGxInplaceEdit::KeyDown(Word& key, TShiftState shift)
 void TGxInplaceEdit::KeyPress(WideChar& key)
 {
     TVedIvuzedOvuv* grid = FOwnerGrid;
-    if (key == 13 && !grid->FNavigation->LineFeedOnEnter && !grid->ValidateCell(GetText())) {
+    if (key == 13 && !grid->FNavigation->LineFeedOnEnter && !grid->ValidateCell(grid->EditedValue(GetText()))) {
         SetText(grid->GetCurrentCell());
         key = 0;
         return;
@@ -433,7 +434,7 @@ void TGxInplaceEdit::WMKillFocus(TWMKillFocus& message)
             grid->FEditorShowing = false;
         };
         try {
-            grid->ValidateCell(GetText());
+            grid->ValidateCell(grid->EditedValue(GetText()));
             SetText(grid->GetCurrentCell());
         } catch (...) {
             close();
@@ -587,7 +588,8 @@ bool LeaveWithValidation(TVedIvuzedOvuv* grid, TWinControl* control, Word& key, 
                          const std::function<void(const AnsiString&)>& setText,
                          const std::function<void()>& restore, bool validates)
 {
-    if (validates && (key == VK_TAB || key == VK_RETURN || key == VK_UP || key == VK_DOWN)) {
+    if (validates && (key == VK_TAB || key == VK_RETURN || key == VK_UP || key == VK_DOWN) &&
+        grid->EditControlChanged()) {
         grid->SetCurrentCell(getText());
         if (!grid->ValidateCell(getText())) {
             setText(grid->GetCurrentCell());

@@ -69,7 +69,7 @@ void TGridCombo::KeyDown(Word& key, TShiftState shift)
             SetItemIndex(index);
     }
     // An open list has no Up and Down among its leaving keys; a closed edit line checks them as Enter.
-    if (key == VK_TAB || key == VK_RETURN || key == VK_UP || key == VK_DOWN) {
+    if ((key == VK_TAB || key == VK_RETURN || key == VK_UP || key == VK_DOWN) && FGrid->EditControlChanged()) {
         FGrid->SetCurrentCell(GetText());
         if (!FGrid->ValidateCell(GetText())) {
             SetText(FGrid->GetCurrentCell());

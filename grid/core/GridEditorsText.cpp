@@ -21,7 +21,8 @@ void LeaveWide(TVedIvuzedOvuv* grid, TWinControl* control, Word& key, TShiftStat
                bool writeFirst)
 {
     const int realCol = grid->RealColIndex(grid->GetCol()), row = grid->GetRow();
-    if (validates && (key == VK_TAB || key == VK_RETURN || key == VK_UP || key == VK_DOWN)) {
+    if (validates && (key == VK_TAB || key == VK_RETURN || key == VK_UP || key == VK_DOWN) &&
+        grid->EditControlChanged()) {
         if (writeFirst)
             grid->SetWideCells(realCol, row, control->GetWideText());
         if (!grid->ValidateCellWide(control->GetWideText())) {

@@ -4,6 +4,8 @@
 #include "grid/core/Rudiviz.h"
 #include "grid/core/IndexRange.h"
 
+#include "framework/controls/GridLimits.h"
+
 #include "grid/support/Gxobj.h"
 
 #include <algorithm>
@@ -55,7 +57,8 @@ void TVedIvuzedOvuv::MergeBlocksLeft(const std::vector<TGridRect>& blocks, int r
 
 void TVedIvuzedOvuv::InsertRows(int row, int count)
 {
-    if (count <= 0 || row < 0 || row > GetRowCount())
+    // Hidden rows count too: their real indexes move down with the shown rows.
+    if (count <= 0 || row < 0 || row > GetRowCount() || !GridCountTakes(TotalRowCount(), count))
         return;
     // A block the new rows go into takes them in.
     const std::vector<TGridRect> blocks = SplitBlocksAcross(row);
@@ -73,7 +76,7 @@ void TVedIvuzedOvuv::InsertRows(int row, int count)
 
 void TVedIvuzedOvuv::InsertDisplayRows(int row, int count)
 {
-    if (count <= 0 || row < 0 || row > GetRowCount())
+    if (count <= 0 || row < 0 || row > GetRowCount() || !GridCountTakes(TotalRowCount(), count))
         return;
     // The controls of the cells below move down with their cells. The list keeps real rows, which a
     // hidden row coming back leaves as they are; a hidden row keeps its real index and its control.
@@ -299,9 +302,9 @@ void TVedIvuzedOvuv::SwapRows(int row1, int row2)
 
 void TVedIvuzedOvuv::InsertCols(int col, int count)
 {
-    if (count <= 0 || col < 0)
-        return;
     const int storage = StorageColCount();
+    if (count <= 0 || col < 0 || !GridCountTakes(storage, count))
+        return;
     col = std::min(col, storage);
     // Cells, records and visibility flags move by real column, widths by display column.
     FHiddenCols.Insert(col, count);

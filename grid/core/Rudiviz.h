@@ -1120,6 +1120,18 @@ public:
     // Edit controls: opened over a cell and written back.
     void ShowEditControl(int col, int row);
     void HideEditControl(int col, int row);
+    // The value the open edit control writes back to its cell, in the cell's form (a wide text encoded).
+    AnsiString EditControlValue();
+    // Whether the open edit control's value is no longer what it showed when it opened: an unchanged one
+    // is neither written back nor checked, and the cell keeps its own text.
+    bool EditControlChanged() { return !FOpenedValueKept || EditControlValue() != FOpenedValue; }
+    // The value the text editor's text stands for: the current cell's own text when the editor shows it
+    // unchanged without its markup tags, else the text.
+    AnsiString EditedValue(const AnsiString& text);
+    // Whether text is the cell's markup with its tags stripped, as the editor shows it.
+    bool IsMarkupShownBare(const AnsiString& cell, const AnsiString& text) const;
+    // The Unicode control of the current Unicode editor type.
+    TWinControl* UniEditControl() const;
     // An open edit control follows its cell when columns or rows change size: it moves with the cell and
     // takes the cell's new width.
     void PlaceEditControl();
@@ -1257,6 +1269,10 @@ private:
     AnsiString FControlType;
     // Validations that refused a value, so a move that set one off knows to stay.
     int FRefusals = 0;
+    // What the open edit control showed when it opened (see EditControlValue), when an unchanged close
+    // is to leave the cell alone.
+    AnsiString FOpenedValue;
+    bool FOpenedValueKept = false;
     bool FUseHTMLHints = false;
 
     // ======== Hidden rows and columns, index remapping (GridHidden.cpp) ========

@@ -42,6 +42,8 @@ public:
         return found;
     }
     using TCustomGrid::FInplaceEdit;
+    using TStringGrid::ColumnMoved;
+    using TStringGrid::RowMoved;
 
 protected:
     void DrawCell(int ACol, int ARow, const TRect& ARect, TGridDrawState AState) override
@@ -509,6 +511,15 @@ TEST_F(GridTest, WritesFarPastTheCountsAreIgnoredAndReadsAndEmptyWritesGrowNothi
         {"row list", [&] { Grid->SetRows(INT_MAX, &list); }},
         {"row copy", [&] { Grid->CopyRow(2, INT_MAX); }},
         {"row exchange", [&] { Grid->SwapRowCells(2, INT_MAX); }},
+        {"row moved far out", [&] { Grid->RowMoved(2, INT_MAX); }},
+        {"column moved far out", [&] { Grid->ColumnMoved(2, INT_MAX); }},
+        {"rows reordered far past the last", [&] {
+             std::vector<int> order(5000);
+             std::iota(order.rbegin(), order.rend(), 0);
+             Grid->PermuteRowCells(25, order);
+         }},
+        {"room far out", [&] { Grid->ReserveCells(INT_MAX, INT_MAX); }},
+        {"rows inserted past the int range", [&] { Grid->InsertRowRange(2, INT_MAX); }},
         {"empty text far out", [&] { Grid->SetCells(INT_MAX - 1, INT_MAX - 1, ""); }},
         {"no object far out", [&] { Grid->SetObjects(INT_MAX - 1, INT_MAX - 1, nullptr); }},
         {"reads", [&] { (void)Grid->GetCells(INT_MAX, INT_MAX), (void)Grid->GetObjects(INT_MAX, INT_MAX); }},

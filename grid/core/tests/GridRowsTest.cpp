@@ -382,7 +382,7 @@ TEST_F(GridRows, ListedColumnsKeepTheirRunsMergedWithinTheColumnsBefore)
     EXPECT_EQ(Grid->CellSpan(3, 3).Y, 2);   // rows 3-5 now
 }
 
-TEST_F(GridRows, ClearingPastTheIntRangeAndJoiningOrSwappingColumnsThatAreNotThereLoseNothing)
+TEST_F(GridRows, CountsPastTheIntRangeAndColumnsThatAreNotThereLoseNothing)
 {
     constexpr int Max = std::numeric_limits<int>::max();
     const std::pair<const char*, std::function<void()>> ops[] = {
@@ -395,6 +395,8 @@ TEST_F(GridRows, ClearingPastTheIntRangeAndJoiningOrSwappingColumnsThatAreNotThe
         {"MergeCols from past the last", [&] { Grid->MergeCols(1, 100, ","); }},
         {"RemoveDuplicates of a column past the last", [&] { Grid->RemoveDuplicates(100, true); }},
         {"SwapColumns with a column past the last", [&] { Grid->SwapColumns(1, 100); }},
+        {"InsertRows past the int range", [&] { Grid->InsertRows(2, Max); }},
+        {"InsertCols past the int range", [&] { Grid->InsertCols(1, Max); }},
     };
     const std::string all = Column(1);
     for (const auto& op : ops) {

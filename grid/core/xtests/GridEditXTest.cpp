@@ -278,6 +278,51 @@ TEST(GridEditOnScreen, EnterOrTabOnARefusedValueKeepsTheEditOpenOnTheOldText)
     }
 }
 
+TEST(GridEditOnScreen, ARefusedValueWithAReplacementShowsTheReplacementInTheEditor)
+{
+    if (!RealScreenPresent())
+        GTEST_SKIP() << "no virtual X screen";
+    // However the edit is left, the user is back in the cell's editor looking at the value the check put
+    // in place of the refused one; Enter then stores it.
+    for (Word leave : {Word(VK_RETURN), Word(VK_TAB), Word(VK_DOWN), Word(0)}) {
+        SCOPED_TRACE(leave == 0 ? "a click on another cell" : leave == VK_TAB ? "Tab" : leave == VK_DOWN ? "Down" : "Enter");
+        ShownGrid g(edNormal);
+        g.Grid->SetOptions(g.Grid->GetOptions() + goTabs);
+        int refusals = 0;
+        g.Grid->OnCellValidate = [&](TObject*, int, int, AnsiString& value, bool& valid) {
+            if (value == "oldx") {
+                value = "fixed";
+                valid = false;
+                ++refusals;
+            }
+        };
+        ASSERT_TRUE(WaitUntilExposed(g.Form.get(), Patience));
+        TRealInput input;
+        g.Grid->SetCells(2, 2, "old");
+        ASSERT_TRUE(g.ClickCell(input, 2, 2));
+        input.Key(VK_F2);
+        ASSERT_TRUE(WaitUntil([&] { return g.EditorFocused(); }, Patience)) << "no editor took the keyboard";
+        input.Key(VK_END);
+        input.Key('X');
+        ASSERT_TRUE(input.WaitUntilHandled());
+        if (leave)
+            input.Key(leave);
+        else
+            input.Click(g.NextCellPoint(1, 1));
+        ASSERT_TRUE(WaitUntil([&] { return refusals == 1; }, Patience));
+        ASSERT_TRUE(input.WaitUntilHandled());
+        ASSERT_TRUE(WaitUntil([&] { return g.EditorFocused(); }, Patience)) << "the editor did not take the keyboard back";
+        EXPECT_EQ(g.Grid->GetInplaceEditor()->GetText(), "fixed");
+        EXPECT_EQ(g.Grid->GetCells(2, 2), "fixed");
+        EXPECT_EQ(g.Grid->GetCol(), 2);
+        EXPECT_EQ(g.Grid->GetRow(), 2);
+        input.Key(VK_RETURN);
+        ASSERT_TRUE(WaitUntil([&] { return !g.Grid->GetEditorShowing(); }, Patience));
+        EXPECT_EQ(g.Grid->GetCells(2, 2), "fixed");
+        EXPECT_EQ(refusals, 1);
+    }
+}
+
 TEST(GridEditOnScreen, EscapeInAnEditorThatCannotHoldTheCellsTextLeavesTheCellAsItWas)
 {
     if (!RealScreenPresent())
@@ -633,6 +678,55 @@ TEST(GridEditOnScreen, AValueTypedIntoAnEditorIsStoredAsTyped)
         ASSERT_TRUE(input.WaitUntilHandled());
         ASSERT_TRUE(WaitUntil([&] { return !g.Grid->GetEditorShowing(); }, Patience));
         EXPECT_EQ(WideToUtf8(g.Grid->GetWideCells(2, 2)), LowerCase(c.typed));
+    }
+}
+
+TEST(GridEditOnScreen, AnEditThatChangesNothingLeavesTheCellsTextAsItWas)
+{
+    if (!RealScreenPresent())
+        GTEST_SKIP() << "no virtual X screen";
+    // Each text is one the editor shows in its own form (a number, a date, a unit after the number, a wide
+    // text): opened with F2 and left at once, the cell keeps its text byte for byte.
+    struct Case {
+        const char* name;
+        TEditorType editor;
+        AnsiString cell;
+        Word leave;
+    } cases[] = {
+        {"text editor", edNormal, "ab", VK_RETURN},
+        {"text editor on markup", edNormal, "<b>ab</b>", VK_RETURN},
+        {"edit with button on markup", edEditBtn, "<b>ab</b>", VK_RETURN},
+        {"spin", edSpinEdit, "007", VK_RETURN},
+        {"spin on a text", edSpinEdit, "abc", VK_RETURN},
+        {"float spin", edFloatSpinEdit, "5.50", VK_RETURN},
+        {"date spin", edDateSpinEdit, "", VK_RETURN},
+        {"date picker", edDateEdit, "", VK_RETURN},
+        {"time picker", edTimeEdit, "", VK_RETURN},
+        {"unit edit with the unit first", edUnitEditBtn, "Bor 12", VK_RETURN},
+        {"unit edit", edUnitEditBtn, "12.5 kg", VK_RETURN},
+        {"edit with button", edEditBtn, "4", VK_RETURN},
+        {"combo edit", edComboEdit, "Bu", VK_RETURN},
+        {"Unicode edit", edUniEdit, "ab", VK_RETURN},
+        {"Unicode edit with button", edUniEditBtn, "ab", VK_RETURN},
+        {"Unicode memo", edUniMemo, "ab", VK_TAB},
+        {"Unicode combo edit", edUniComboEdit, "ab", VK_RETURN},
+        {"edit link", edCustom, "ab", VK_RETURN},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ShownGrid g(c.editor);
+        TTypedLink link(g.Form.get());
+        g.Grid->SetGridEditLink(&link);
+        ASSERT_TRUE(WaitUntilExposed(g.Form.get(), Patience));
+        TRealInput input;
+        g.Grid->SetCells(2, 2, c.cell);
+        ASSERT_TRUE(g.ClickCell(input, 2, 2));
+        input.Key(VK_F2);
+        ASSERT_TRUE(WaitUntil([&] { return g.EditorFocused(); }, Patience)) << "no editor took the keyboard";
+        input.Key(c.leave);
+        ASSERT_TRUE(input.WaitUntilHandled());
+        ASSERT_TRUE(WaitUntil([&] { return !g.Grid->GetEditorShowing(); }, Patience));
+        EXPECT_EQ(g.Grid->GetCells(2, 2), c.cell);
     }
 }
 
