@@ -262,11 +262,11 @@ TEST(LineFault, GatewayThatRestartsIsReachedAgainAndTheLossIsToldOnce)
         ASSERT_TRUE(TickUntil(frame, [&] { return frame.FState == dsOnline && Idle(frame); }));
         EXPECT_EQ(proxy.Connections(), 1);
 
-        proxy.StopGateway();
+        proxy.StopLine();
         ASSERT_TRUE(TickUntil(frame, [&] { return frame.FState == dsIdentify; }, 15000));
         ASSERT_TRUE(TickUntil(frame, [&] { return !messages.empty(); }));
         EXPECT_EQ(messages[0].substr(0, 15), u"THREAD ERROR - ");
-        proxy.StartGateway();
+        proxy.StartLine();
         ASSERT_TRUE(TickUntil(frame, [&] { return frame.FState == dsOnline && Idle(frame); }, 30000));
         EXPECT_EQ(proxy.Connections(), 2) << "connected again, greeted and polled";
         EXPECT_EQ(messages.size(), 1u) << "the loss is told once";
@@ -278,6 +278,43 @@ TEST(LineFault, GatewayThatRestartsIsReachedAgainAndTheLossIsToldOnce)
         ASSERT_TRUE(TickUntil(frame, [&] { return proxy.Connections() >= 3; }, 15000));
         proxy.SetRule(nullptr);
         ASSERT_TRUE(TickUntil(frame, [&] { return frame.FState == dsOnline && Idle(frame); }, 30000));
+        proxy.Close();
+    }
+    BusMessageDlg = nullptr;
+    SetLinkReady(false);
+    ResetBus();
+}
+
+// A serial adapter pulled out and put back: the port of the same name is a new device, which the
+// worker opens again with the line's settings; the old one stays dead for good.
+TEST(LineFault, SerialPortThatGoesAwayIsOpenedAgainOnceItIsBackAndTheLossIsToldOnce)
+{
+    std::vector<WideString> messages;
+    BusMessageDlg = [&](const WideString& text, TBusDlgKind, int) {
+        messages.push_back(text);
+        return bdrOk;
+    };
+    {
+        TKvSimulator sim;
+        sim.AddDevice(Address, TKvModel::KV14);
+        TLineProxy proxy(sim, TLinkKind::Serial);
+        TKV14 frame(nullptr, 2, 3, 4);
+        proxy.Open(ReadTimeOutMs);
+        ASSERT_TRUE(TickUntil(frame, [&] { return frame.FState == dsOnline && Idle(frame); }));
+        COMMTIMEOUTS before;
+        ASSERT_TRUE(GetCommTimeouts(CommHandle.load(), &before));
+
+        proxy.StopLine();
+        ASSERT_TRUE(TickUntil(frame, [&] { return frame.FState == dsIdentify && !messages.empty(); }, 15000));
+        EXPECT_EQ(messages[0].substr(0, 15), u"THREAD ERROR - ");
+        proxy.StartLine();
+        ASSERT_TRUE(TickUntil(frame, [&] { return frame.FState == dsOnline && Idle(frame); }, 30000));
+        EXPECT_EQ(messages.size(), 1u) << "the loss is told once";
+        EXPECT_FALSE(CommFailing()) << "the message about the loss closes once the controller is heard";
+        COMMTIMEOUTS after;
+        ASSERT_TRUE(GetCommTimeouts(CommHandle.load(), &after));
+        EXPECT_EQ(after.ReadTotalTimeoutConstant, before.ReadTotalTimeoutConstant);
+        EXPECT_EQ(after.ReadIntervalTimeout, before.ReadIntervalTimeout);
         proxy.Close();
     }
     BusMessageDlg = nullptr;
@@ -316,7 +353,7 @@ TEST(LineFault, TheLossMessageLeftOpenStopsNoFrameAndGoesOnceTheGatewayIsBack)
             if (messages.size() > 1)
                 return int(bdrOk);
             holdsWhileAway = !holds || holds();
-            proxy.StartGateway();
+            proxy.StartLine();
             const int cycles[2] = {first.FCycleCount, second.FCycleCount};
             backWhileOpen = bothUntil(
                 [&] {
@@ -332,7 +369,7 @@ TEST(LineFault, TheLossMessageLeftOpenStopsNoFrameAndGoesOnceTheGatewayIsBack)
             return box(text, holds);
         };
 
-        proxy.StopGateway();
+        proxy.StopLine();
         ASSERT_TRUE(bothUntil([&] { return !messages.empty(); }, 15000));
         EXPECT_EQ(messages[0].substr(0, 15), u"THREAD ERROR - ");
         EXPECT_TRUE(backWhileOpen) << "a frame stopped polling while the message was open: " << int(first.FState)
