@@ -307,8 +307,11 @@ bool Comm::Pass()
     // A link the main window opened again in the meantime needs no connecting by the worker.
     if (type != 1 || (FGatewayLost && client->Connected()))
         FGatewayLost = false;
-    if (FGatewayLost && !Reconnect(*client)) {
-        // The gateway is still away: the front request gets the time-out status, one per attempt, so
+    // A serial port the main window opened anew in the meantime is not the one that failed.
+    if (type != 0 || handle != FLostHandle)
+        FSerialLost = false;
+    if ((FGatewayLost && !Reconnect(*client)) || (FSerialLost && !ReopenSerial(handle))) {
+        // The link is still away: the front request gets the time-out status, one per attempt, so
         // the frames learn that their controllers are not heard and go offline.
         if (TakeFront()) {
             FLastAnswer = AnsiString(1, static_cast<char>(bsTimeOut));
@@ -333,8 +336,13 @@ bool Comm::Pass()
             // The connection is gone (the gateway restarted, the network broke): connect again, with
             // a pause that grows while the gateway stays away.
             FGatewayLost = true;
-            FReconnectPauseMs = 0;
+        } else {
+            // A port whose device went away (a USB adapter pulled out) fails every call for good,
+            // also once the device is back under its name: open it again, as the gateway is.
+            FSerialLost = true;
+            FLostHandle = handle;
         }
+        FReconnectPauseMs = 0;
         throw;
     }
     File();
@@ -351,10 +359,10 @@ bool Comm::TakeFront()
     return true;
 }
 
-bool Comm::Reconnect(TIdTCPClient& client)
+bool Comm::PauseBeforeAttempt()
 {
-    // The pause before this attempt; the first comes at once after the loss, since the report of the
-    // loss already cost the back-off.
+    // The first attempt comes at once after the loss, since the report of the loss already cost the
+    // back-off.
     Announce(true);
     if (FReconnectPauseMs > 0) {
         Int64 until = LinkIo::NowMs() + FReconnectPauseMs;
@@ -362,7 +370,22 @@ bool Comm::Reconnect(TIdTCPClient& client)
             BusWakeup.Wait(static_cast<int>(until - now));
     }
     FReconnectPauseMs = std::clamp(FReconnectPauseMs * 2, ReconnectFirstPauseMs, ReconnectLongestPauseMs);
-    if (Terminated() || !LinkReady.load())
+    return !Terminated() && LinkReady.load();
+}
+
+bool Comm::ReopenSerial(HANDLE handle)
+{
+    if (!PauseBeforeAttempt() || !ReopenComm(handle))
+        return false;
+    // The failure is over once the controllers are heard on the port again.
+    FSerialLost = false;
+    FReconnectPauseMs = 0;
+    return true;
+}
+
+bool Comm::Reconnect(TIdTCPClient& client)
+{
+    if (!PauseBeforeAttempt())
         return false;
     try {
         client.Disconnect();

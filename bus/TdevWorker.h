@@ -98,6 +98,10 @@ private:
     bool Pass();
     bool TakeFront();
     bool Reconnect(TIdTCPClient& client);
+    bool ReopenSerial(HANDLE handle);
+    // The pause before an attempt to get a lost link back, growing while it stays away; false when
+    // the worker is ending or the link was taken down meanwhile.
+    bool PauseBeforeAttempt();
     AnsiString ExchangeSerial(HANDLE handle, const AnsiString& request);
     AnsiString ExchangeTcp(TIdTCPClient& client, const AnsiString& request);
     void Report(const AnsiString& message);
@@ -119,6 +123,10 @@ private:
     bool FFailing = false;
     // The gateway's connection was lost and is to be made again before the next exchange.
     bool FGatewayLost = false;
+    // The serial port failed under an exchange (its device went away): it is opened again by its name
+    // before the next exchange, unless the main window replaced FLostHandle meanwhile.
+    bool FSerialLost = false;
+    HANDLE FLostHandle = 0;
     int FReconnectPauseMs = 0;
     // The gateway client whose last exchange ended on its own answer: no late line can be waiting there.
     const TIdTCPClient* FCleanClient = nullptr;

@@ -243,47 +243,52 @@ TEST_P(LineFaultTest, WritesAreRepeatedAFewTimesAtAPaceAndGroupSilenceEndsAGroup
     EXPECT_EQ(Messages, std::vector<WideString>{u"Parameter Scroll time has been changed"});
 }
 
+// The line goes away and comes back: the gateway restarts on its port, or a serial adapter is pulled
+// out and put back (the port of the same name is then a new device, which the worker opens again with
+// the line's settings; the old one stays dead for good).
+TEST_P(LineFaultTest, LineThatGoesAwayIsReachedAgainOnceItIsBackAndTheLossIsToldOnce)
+{
+    const bool gateway = GetParam() == TLinkKind::Tcp;
+    TLineProxy proxy(Sim, GetParam());
+    TKV14 frame(nullptr, 2, 3, 4);
+    proxy.Open(ReadTimeOutMs);
+    ASSERT_TRUE(TickUntil(frame, [&] { return frame.FState == dsOnline && Idle(frame); }));
+    EXPECT_EQ(proxy.Connections(), gateway ? 1 : 0);
+    COMMTIMEOUTS before;
+    if (!gateway) {
+        ASSERT_TRUE(GetCommTimeouts(CommHandle.load(), &before));
+    }
+
+    proxy.StopLine();
+    ASSERT_TRUE(TickUntil(frame, [&] { return frame.FState == dsIdentify; }, 15000));
+    ASSERT_TRUE(TickUntil(frame, [&] { return !Messages.empty(); }));
+    EXPECT_EQ(Messages[0].substr(0, 15), u"THREAD ERROR - ");
+    proxy.StartLine();
+    ASSERT_TRUE(TickUntil(frame, [&] { return frame.FState == dsOnline && Idle(frame); }, 30000));
+    EXPECT_EQ(Messages.size(), 1u) << "the loss is told once";
+    EXPECT_FALSE(CommFailing()) << "the message about the loss closes once the controller is heard";
+    if (!gateway) {
+        COMMTIMEOUTS after;
+        ASSERT_TRUE(GetCommTimeouts(CommHandle.load(), &after));
+        EXPECT_EQ(after.ReadIntervalTimeout, before.ReadIntervalTimeout);
+        EXPECT_EQ(after.ReadTotalTimeoutConstant, before.ReadTotalTimeoutConstant);
+        proxy.Close();
+        return;
+    }
+    EXPECT_EQ(proxy.Connections(), 2) << "connected again, greeted and polled";
+
+    // A gateway that cuts the connection instead of answering: the same way back.
+    proxy.SetRule([](const AnsiString& request) {
+        return ReadMnemonicOf(request) == "1PV" ? TLineRule{TLineFault::Cut} : TLineRule{};
+    });
+    ASSERT_TRUE(TickUntil(frame, [&] { return proxy.Connections() >= 3; }, 15000));
+    proxy.SetRule(nullptr);
+    ASSERT_TRUE(TickUntil(frame, [&] { return frame.FState == dsOnline && Idle(frame); }, 30000));
+    proxy.Close();
+}
+
 INSTANTIATE_TEST_SUITE_P(Links, LineFaultTest, ::testing::Values(TLinkKind::Serial, TLinkKind::Tcp),
                          [](const ::testing::TestParamInfo<TLinkKind>& info) { return LinkName(info.param); });
-
-TEST(LineFault, GatewayThatRestartsIsReachedAgainAndTheLossIsToldOnce)
-{
-    std::vector<WideString> messages;
-    BusMessageDlg = [&](const WideString& text, TBusDlgKind, int) {
-        messages.push_back(text);
-        return bdrOk;
-    };
-    {
-        TKvSimulator sim;
-        sim.AddDevice(Address, TKvModel::KV14);
-        TLineProxy proxy(sim, TLinkKind::Tcp);
-        TKV14 frame(nullptr, 2, 3, 4);
-        proxy.Open(ReadTimeOutMs);
-        ASSERT_TRUE(TickUntil(frame, [&] { return frame.FState == dsOnline && Idle(frame); }));
-        EXPECT_EQ(proxy.Connections(), 1);
-
-        proxy.StopGateway();
-        ASSERT_TRUE(TickUntil(frame, [&] { return frame.FState == dsIdentify; }, 15000));
-        ASSERT_TRUE(TickUntil(frame, [&] { return !messages.empty(); }));
-        EXPECT_EQ(messages[0].substr(0, 15), u"THREAD ERROR - ");
-        proxy.StartGateway();
-        ASSERT_TRUE(TickUntil(frame, [&] { return frame.FState == dsOnline && Idle(frame); }, 30000));
-        EXPECT_EQ(proxy.Connections(), 2) << "connected again, greeted and polled";
-        EXPECT_EQ(messages.size(), 1u) << "the loss is told once";
-
-        // A gateway that cuts the connection instead of answering: the same way back.
-        proxy.SetRule([](const AnsiString& request) {
-            return ReadMnemonicOf(request) == "1PV" ? TLineRule{TLineFault::Cut} : TLineRule{};
-        });
-        ASSERT_TRUE(TickUntil(frame, [&] { return proxy.Connections() >= 3; }, 15000));
-        proxy.SetRule(nullptr);
-        ASSERT_TRUE(TickUntil(frame, [&] { return frame.FState == dsOnline && Idle(frame); }, 30000));
-        proxy.Close();
-    }
-    BusMessageDlg = nullptr;
-    SetLinkReady(false);
-    ResetBus();
-}
 
 TEST(LineFault, TheLossMessageLeftOpenStopsNoFrameAndGoesOnceTheGatewayIsBack)
 {
@@ -316,7 +321,7 @@ TEST(LineFault, TheLossMessageLeftOpenStopsNoFrameAndGoesOnceTheGatewayIsBack)
             if (messages.size() > 1)
                 return int(bdrOk);
             holdsWhileAway = !holds || holds();
-            proxy.StartGateway();
+            proxy.StartLine();
             const int cycles[2] = {first.FCycleCount, second.FCycleCount};
             backWhileOpen = bothUntil(
                 [&] {
@@ -332,7 +337,7 @@ TEST(LineFault, TheLossMessageLeftOpenStopsNoFrameAndGoesOnceTheGatewayIsBack)
             return box(text, holds);
         };
 
-        proxy.StopGateway();
+        proxy.StopLine();
         ASSERT_TRUE(bothUntil([&] { return !messages.empty(); }, 15000));
         EXPECT_EQ(messages[0].substr(0, 15), u"THREAD ERROR - ");
         EXPECT_TRUE(backWhileOpen) << "a frame stopped polling while the message was open: " << int(first.FState)

@@ -9,7 +9,10 @@
 #include "framework/system/PseudoTerminal.h"
 #include "framework/system/TcpServer.h"
 
+#include <chrono>
+#include <filesystem>
 #include <mutex>
+#include <random>
 #include <thread>
 #include <vector>
 
@@ -79,9 +82,11 @@ struct TLineProxy::TImpl {
     std::mutex Lock;
     std::function<TLineRule(const AnsiString&)> Rule;
     std::atomic<bool> Stopping{false};
-    std::atomic<bool> GatewayUp{true};
+    std::atomic<bool> LineUp{true};
     std::atomic<int> Accepted{0};
     TPseudoTerminal Pty;
+    // The folder of the pseudo-terminal's name, the link that a new terminal takes over.
+    AnsiString PtyFolder;
     TTcpServer Server;
     int Port = 0;
     std::thread Thread;
@@ -124,6 +129,19 @@ struct TLineProxy::TImpl {
         AnsiString buffer;
         std::vector<TLater> later;
         while (!Stopping) {
+            // The terminal is closed and made again here, never under a read in progress.
+            if (LineUp != Pty.IsOpen()) {
+                buffer.clear();
+                later.clear();
+                if (LineUp)
+                    Pty.Open(PtyFolder + "/line");
+                else
+                    Pty.Close();
+            }
+            if (!LineUp) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+                continue;
+            }
             buffer += Pty.Read(256, 5);
             // Anything before a request's EOT is noise on the line.
             std::size_t eot = buffer.find(BusChar::EOT);
@@ -144,7 +162,7 @@ struct TLineProxy::TImpl {
         std::vector<TLater> later;
         while (!Stopping) {
             // The listener is closed and opened again here, never under an Accept in progress.
-            if (!GatewayUp) {
+            if (!LineUp) {
                 if (connection)
                     connection->Close();
                 connection.reset();
@@ -205,7 +223,12 @@ struct TLineProxy::TImpl {
 TLineProxy::TLineProxy(TKvSimulator& sim, TLinkKind kind) : FImpl(std::make_unique<TImpl>(sim, kind))
 {
     if (kind == TLinkKind::Serial) {
-        FImpl->Pty.Open();
+        std::random_device random;
+        const std::filesystem::path folder = std::filesystem::temp_directory_path() /
+                                             ("vd-line-" + std::to_string(random()) + "-" + std::to_string(random()));
+        std::filesystem::create_directories(folder);
+        FImpl->PtyFolder = folder.string();
+        FImpl->Pty.Open(FImpl->PtyFolder + "/line");
         FImpl->Thread = std::thread([this] { FImpl->RunSerial(); });
     } else {
         FImpl->Server.Listen(0);
@@ -221,6 +244,11 @@ TLineProxy::~TLineProxy()
     FImpl->Pty.Interrupt();
     FImpl->Server.Interrupt();
     FImpl->Thread.join();
+    if (!FImpl->PtyFolder.empty()) {
+        FImpl->Pty.Close();
+        std::error_code ignored;
+        std::filesystem::remove_all(FImpl->PtyFolder.c_str(), ignored);
+    }
 }
 
 void TLineProxy::SetRule(std::function<TLineRule(const AnsiString& request)> rule)
@@ -232,7 +260,7 @@ void TLineProxy::SetRule(std::function<TLineRule(const AnsiString& request)> rul
 void TLineProxy::Open(int readTimeoutMs)
 {
     if (FImpl->Kind == TLinkKind::Serial) {
-        AnsiString path = FImpl->Pty.GetSlavePath();
+        AnsiString path = FImpl->PtyFolder + "/line";
         HANDLE handle = CreateFile(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, 0);
         if (handle == INVALID_HANDLE_VALUE)
             throw EInOutError("Cannot open " + path + ": " + CommErrorText());
@@ -283,14 +311,14 @@ void TLineProxy::Close()
     EndLinkChange();
 }
 
-void TLineProxy::StopGateway()
+void TLineProxy::StopLine()
 {
-    FImpl->GatewayUp = false;
+    FImpl->LineUp = false;
 }
 
-void TLineProxy::StartGateway()
+void TLineProxy::StartLine()
 {
-    FImpl->GatewayUp = true;
+    FImpl->LineUp = true;
 }
 
 int TLineProxy::Connections() const

@@ -2,7 +2,8 @@
 // simulator, as a pseudo-terminal (the serial path) or as a gateway on a TCP port, hands every
 // request to the simulator and spoils the answer as a rule says: a wrong block check, a cut-off or
 // garbled answer, another echo, a refusal, a value that is no number, a late answer, none at all, or
-// a connection cut. The gateway can also go away and come back on the same port.
+// a connection cut. The line can also go away and come back: the gateway on the same port, the
+// pseudo-terminal under the same name.
 #pragma once
 
 #include "BusTestSupport.h"
@@ -49,10 +50,12 @@ public:
     void Open(int readTimeoutMs);
     void Close();
 
-    // The gateway goes away (its connection is closed and nobody listens on its port) and comes back
-    // on the same port. Connections() counts the connections it accepted.
-    void StopGateway();
-    void StartGateway();
+    // The line goes away and comes back. The gateway closes its connection and nobody listens on its
+    // port until it is back on the same port; the pseudo-terminal is closed, as a serial adapter pulled
+    // out, and a new one comes under the same name (the port name the link was opened with).
+    // Connections() counts the connections the gateway accepted.
+    void StopLine();
+    void StartLine();
     int Connections() const;
 
 private:

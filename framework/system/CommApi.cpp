@@ -285,6 +285,21 @@ BOOL WriteFile(HANDLE file, LPCVOID buffer, DWORD bytesToWrite, LPDWORD bytesWri
     return Succeed();
 }
 
+BOOL ReopenComm(HANDLE file)
+{
+    auto port = PortOf(file);
+    if (!port)
+        return FALSE;
+    try {
+        port->Reopen();
+    } catch (const ESerialError& e) {
+        return FailWith(e);
+    } catch (const Exception& e) {
+        return Fail(EIO, e.Message());
+    }
+    return Succeed();
+}
+
 BOOL CancelIo(HANDLE file)
 {
     auto port = PortOf(file);

@@ -108,6 +108,12 @@ BOOL ReadFile(HANDLE file, LPVOID buffer, DWORD bytesToRead, LPDWORD bytesRead, 
 BOOL ReadFileUntil(HANDLE file, LPVOID buffer, DWORD bytesToRead, LPDWORD bytesRead,
                    const std::function<int(const unsigned char* bytes, int count)>& remaining);
 BOOL WriteFile(HANDLE file, LPCVOID buffer, DWORD bytesToWrite, LPDWORD bytesWritten, LPVOID overlapped);
+// Opens the handle's port again by its name, with the settings and time-outs last set (TSerialPort::
+// Reopen): a device that went away and came back under the same name (a USB adapter put back) is
+// used again under the same handle. The caller must be the one thread calling on the handle apart
+// from CancelIo. Failure leaves the port closed (every call but this one fails) until a later call
+// succeeds.
+BOOL ReopenComm(HANDLE file);
 // Ends a read or write in progress on the handle (from any thread); when none is in progress, the next
 // one returns at once with what is there, so a thread stopping the bus never waits out a time-out.
 BOOL CancelIo(HANDLE file);

@@ -238,6 +238,34 @@ void TSerialPort::Close()
     }
 }
 
+void TSerialPort::Reopen()
+{
+    const AnsiString portName = FImpl->PortName;
+    if (portName.empty())
+        throw ESerialError("The serial port was never opened", EBADF);
+    const TSerialSettings settings = GetSettings();
+    const TSerialTimeouts timeouts = GetTimeouts();
+    // A cancel meant for a call of the reading thread still ends it on the new device.
+    const bool cancelled = FImpl->Cancel.IsSignalled();
+    const UInt64 cancelFor = FImpl->CancelFor.load();
+    try {
+        Open(portName);
+        SetSettings(settings);
+        SetTimeouts(timeouts);
+        if (cancelled) {
+            FImpl->CancelFor.store(cancelFor);
+            FImpl->Cancel.Signal();
+        }
+    } catch (...) {
+        Close();
+        // Open read the new device's own settings: the next attempt gives the line's again.
+        std::lock_guard<std::mutex> guard(FImpl->ConfigLock);
+        FImpl->Settings = settings;
+        FImpl->Timeouts = timeouts;
+        throw;
+    }
+}
+
 bool TSerialPort::IsOpen() const
 {
     return FImpl->Fd >= 0;

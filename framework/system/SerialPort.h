@@ -76,6 +76,12 @@ public:
     // point. Raises ESerialError (missing device, no permission, in use, not a serial device).
     void Open(const AnsiString& portName);
     void Close();
+    // Opens the port again by the name it was last opened with and gives it the settings and time-outs
+    // last set: the device behind the name may be a new one (a USB adapter pulled out and put back),
+    // while the old one fails every call for good. The old device is let go first, so the same one,
+    // still there, is taken again. Raises ESerialError when the device cannot be opened or set; the
+    // port is then closed and keeps what it is to be given for the next Reopen. Open's thread rule.
+    void Reopen();
     bool IsOpen() const;
     AnsiString GetPortName() const;
     AnsiString GetDevicePath() const;

@@ -438,6 +438,57 @@ TEST(PseudoTerminalLink, LinkPointsToTheSlaveAndGoesWithIt)
     std::filesystem::remove_all(dir);
 }
 
+// A device that goes away and comes back under its name (a USB adapter put back): the old device fails
+// for good, the handle opened again by the name works on the new one with the settings it had.
+TEST(SerialPortReopen, TheHandleTakesTheNewDeviceUnderTheNameWithItsSettings)
+{
+    auto dir = std::filesystem::temp_directory_path() / ("vd-reopen-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    const AnsiString link = (dir / "bus").string();
+    TPseudoTerminal pty;
+    pty.Open(link);
+    HANDLE h = CreateFile(link.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, 0);
+    ASSERT_NE(h, INVALID_HANDLE_VALUE) << CommErrorText();
+    DCB dcb;
+    ASSERT_TRUE(GetCommState(h, &dcb));
+    dcb.BaudRate = 14400;
+    dcb.ByteSize = 7;
+    dcb.Parity = EVENPARITY;
+    ASSERT_TRUE(SetCommState(h, &dcb)) << CommErrorText();
+    COMMTIMEOUTS timeouts;
+    timeouts.ReadIntervalTimeout = 20;
+    timeouts.ReadTotalTimeoutConstant = 300;
+    ASSERT_TRUE(SetCommTimeouts(h, &timeouts));
+
+    pty.Close();
+    EXPECT_FALSE(PurgeComm(h, PURGE_RXCLEAR | PURGE_TXCLEAR));
+    EXPECT_FALSE(ReopenComm(h)) << "nothing under the name yet";
+    pty.Open(link);
+    ASSERT_TRUE(ReopenComm(h)) << CommErrorText();
+
+    DCB back;
+    ASSERT_TRUE(GetCommState(h, &back));
+    EXPECT_EQ(back.BaudRate, 14400u);
+    EXPECT_EQ(back.ByteSize, 7);
+    EXPECT_EQ(back.Parity, EVENPARITY);
+    COMMTIMEOUTS kept;
+    ASSERT_TRUE(GetCommTimeouts(h, &kept));
+    EXPECT_EQ(kept.ReadIntervalTimeout, 20u);
+    EXPECT_EQ(kept.ReadTotalTimeoutConstant, 300u);
+    DWORD count = 0;
+    ASSERT_TRUE(WriteFile(h, "ping", 4, &count, nullptr)) << CommErrorText();
+    EXPECT_EQ(pty.Read(16, 1000), "ping");
+    pty.Write("pong");
+    char buffer[16] = {};
+    ASSERT_TRUE(ReadFile(h, buffer, sizeof buffer, &count, nullptr)) << CommErrorText();
+    EXPECT_EQ(AnsiString(buffer, count), "pong");
+    // Still the port's only user: a second open of the new device is refused.
+    EXPECT_EQ(CreateFile(link.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, 0), INVALID_HANDLE_VALUE);
+    CloseHandle(h);
+    pty.Close();
+    std::filesystem::remove_all(dir);
+}
+
 TEST(SerialPortList, ListsTtyDevicesAndSkipsWhatIsNoPort)
 {
     auto root = std::filesystem::temp_directory_path() / ("vd-dev-" + std::to_string(::getpid()));
