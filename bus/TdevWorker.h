@@ -128,6 +128,8 @@ private:
     bool FSerialLost = false;
     HANDLE FLostHandle = 0;
     int FReconnectPauseMs = 0;
+    // When the worker first found the link down (-1: it is up).
+    Int64 FLinkDownSinceMs = -1;
     // The gateway client whose last exchange ended on its own answer: no late line can be waiting there.
     const TIdTCPClient* FCleanClient = nullptr;
     // Answers filed but not yet handed to the user-interface thread, and when they last were.

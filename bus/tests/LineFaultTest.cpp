@@ -287,6 +287,26 @@ TEST_P(LineFaultTest, LineThatGoesAwayIsReachedAgainOnceItIsBackAndTheLossIsTold
     proxy.Close();
 }
 
+// An OK in the Communication dialog whose new link cannot be opened leaves the link down until the
+// dialog is left or a port appears. The frames must not stay online on their last values meanwhile:
+// the chamber windows would record those values as measurements for as long as the link is down.
+TEST_P(LineFaultTest, ALinkLeftDownTakesTheFramesOfflineAndTheyComeBackWithIt)
+{
+    TLineProxy proxy(Sim, GetParam());
+    TKV14 frame(nullptr, 2, 3, 4);
+    proxy.Open(ReadTimeOutMs);
+    ASSERT_TRUE(TickUntil(frame, [&] { return frame.FState == dsOnline && Idle(frame); }));
+
+    BeginLinkChange();
+    EndLinkChange();
+    ASSERT_FALSE(LinkReady.load());
+    ASSERT_TRUE(TickUntil(frame, [&] { return frame.FState != dsOnline; }, 15000)) << "still online on old values";
+
+    SetLinkReady(true);
+    ASSERT_TRUE(TickUntil(frame, [&] { return frame.FState == dsOnline && Idle(frame); }, 30000));
+    proxy.Close();
+}
+
 INSTANTIATE_TEST_SUITE_P(Links, LineFaultTest, ::testing::Values(TLinkKind::Serial, TLinkKind::Tcp),
                          [](const ::testing::TestParamInfo<TLinkKind>& info) { return LinkName(info.param); });
 
