@@ -1099,10 +1099,11 @@ BOOL InflateRect(TRect* rect, int dx, int dy)
 {
     if (!rect)
         return false;
-    rect->Left -= dx;
-    rect->Right += dx;
-    rect->Top -= dy;
-    rect->Bottom += dy;
+    // Held at the ends of the int range, as OffsetRect is.
+    rect->Left = ClampToInt(Int64(rect->Left) - dx);
+    rect->Right = ClampToInt(Int64(rect->Right) + dx);
+    rect->Top = ClampToInt(Int64(rect->Top) - dy);
+    rect->Bottom = ClampToInt(Int64(rect->Bottom) + dy);
     return true;
 }
 

@@ -232,6 +232,14 @@ TPoint TVedIvuzedOvuv::CellTextExtent(int displCol, int row, bool wrap)
     GetCellColor(RealColIndex(displCol), row, TGridDrawState{}, canvas->GetBrush(), canvas->GetFont());
     canvas->GetFont()->SetSize(canvas->GetFont()->GetSize() + FZoomFactor);
     const AnsiString text = GetCellEx(RealColIndex(displCol), row);
+    if (!text.empty() && (wrap || TextType(text, FEnableHTML) == ttHTML)) {
+        // Markup and wrapped lines take the room they take when painted, which the plain widths of the
+        // text do not tell: the cell's own measure, without its margins.
+        const TPoint size = GetCellTextSize(RealColIndex(displCol), row, wrap);
+        const bool html = TextType(text, FEnableHTML) == ttHTML;
+        return TPoint{Bounded(std::int64_t{size.X} - 2 * std::int64_t{FXYOffset.X} - (html ? 2 : 0)),
+                      Bounded(std::int64_t{size.Y} - 2 * std::int64_t{FXYOffset.Y} - (html ? 2 : 0))};
+    }
     const int lineHeight = canvas->TextHeight("gh");
     const int room =
         Bounded(std::int64_t{GetColWidths(displCol)} - 2 * std::int64_t{GetGridLineWidth()} - FXYOffset.X - 2);

@@ -314,6 +314,9 @@ TPoint TVedIvuzedOvuv::GetCellTextSize(int col, int row, bool wordWrap)
     bool cellWrap = wordWrap;
     GetVisualProperties(DisplColIndex(col), row, state, false, false, true, canvas->GetBrush(), colorTo,
                         canvas->GetFont(), hAlign, vAlign, cellWrap);
+    // Measured in the zoomed font the cell is painted in.
+    if (FZoomDelta != 0)
+        canvas->GetFont()->SetSize(canvas->GetFont()->GetSize() + FZoomDelta);
     if (kind == ttFormula) {
         text = CalcCell(col, row);
         kind = TextType(text, FEnableHTML);

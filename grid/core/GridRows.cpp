@@ -274,6 +274,23 @@ void TVedIvuzedOvuv::RemoveRowsEx(int row, int count)
     CellsChanged(TRect{0, row, GetColCount() - 1, row + count});
 }
 
+void TVedIvuzedOvuv::EndBlocksOfMovingRows(const std::vector<int>& rows, int onlyCol)
+{
+    // A block's cells would part, and the cells left behind would show the text of a base cell that is
+    // no longer over them; a block inside one row moves whole with its row.
+    const bool single = onlyCol >= 0;
+    const int firstCol = single ? onlyCol : 0;
+    const int lastCol = single ? std::min(onlyCol, StorageColCount() - 1) : StorageColCount() - 1;
+    for (const int row : rows)
+        for (int col = firstCol; col <= lastCol; ++col) {
+            if (!IsMergedCell(col, row))
+                continue;
+            const TGridRect block = FullCell(col, row);
+            if (single || block.Top != block.Bottom)
+                SplitCells(block.Left, block.Top);
+        }
+}
+
 void TVedIvuzedOvuv::ExchangeRows(int row1, int row2)
 {
     for (int col = 0; col < StorageColCount(); ++col) {
@@ -290,6 +307,7 @@ void TVedIvuzedOvuv::SwapRows(int row1, int row2)
 {
     if (row1 == row2 || row1 < 0 || row2 < 0 || row1 >= GetRowCount() || row2 >= GetRowCount())
         return;
+    EndBlocksOfMovingRows({row1, row2}, -1);
     ExchangeRows(row1, row2);
     const int height = GetRowHeights(row1);
     SetRowHeights(row1, GetRowHeights(row2));
@@ -371,6 +389,14 @@ void TVedIvuzedOvuv::SwapColumns(int col1, int col2)
     // A column past the storage would take the texts out of the grid.
     if (col1 == col2 || col1 < 0 || col2 < 0 || col1 >= StorageColCount() || col2 >= StorageColCount())
         return;
+    // A block over several columns ends when one of its columns moves; one inside a column goes along.
+    for (int row = 0; row < GetRowCount(); ++row)
+        for (const int col : {col1, col2})
+            if (IsMergedCell(col, row)) {
+                const TGridRect block = FullCell(col, row);
+                if (block.Left != block.Right)
+                    SplitCells(block.Left, block.Top);
+            }
     for (int row = 0; row < GetRowCount(); ++row) {
         const AnsiString text = GetGridCell(col1, row);
         TObject* object = GetGridObject(col1, row);

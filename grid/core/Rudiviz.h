@@ -661,6 +661,9 @@ public:
     // Puts every row back in the order recorded before the first sort.
     virtual void QUnSort();
     virtual void SortSwapRows(int ARow1, int ARow2);
+    // Before these rows move: a merged block over several rows ends when one of its rows moves; with
+    // onlyCol 0 or above only that column's cells move, and any block holding one of them ends.
+    void EndBlocksOfMovingRows(const std::vector<int>& rows, int onlyCol);
     void InitSortXRef();
     // The columns of an indexed sort: column, with TSortIndexList::DescendingBit for descending.
     TSortIndexList* GetSortIndexes() const { return FSortIndexList; }

@@ -56,6 +56,9 @@ std::vector<AnsiString> SplitLines(const AnsiString& text)
     }
 }
 
+// The largest fixed-width file the grid writes, in characters: far beyond any table a person reads.
+constexpr Int64 MaxFixedFileLength = Int64(1) << 30;
+
 AnsiString FirstLine(const AnsiString& text) { return text.substr(0, text.find_first_of("\r\n")); }
 
 AnsiString TrimBlanks(std::string_view text)
@@ -94,6 +97,13 @@ void TVedIvuzedOvuv::SaveToFixed(const AnsiString& fileName, TIntList* widths)
     for (int c = range.StartCol; c <= range.EndCol; ++c)
         if (c - range.StartCol >= widths->GetCount())
             widths->Add(MaxCharsInCol(RealSaveColumn(*this, c)) + 1);
+    // The widths come from the caller: the file they ask for is measured before a byte is made, so a
+    // width near the int range's end is refused rather than padded out to gigabytes of blanks.
+    Int64 lineLength = 2;
+    for (int c = range.StartCol; c <= range.EndCol; ++c)
+        lineLength += Max(0, widths->GetInteger(c - range.StartCol));
+    if (lineLength * Max(0, range.EndRow - range.StartRow + 1) > MaxFixedFileLength)
+        throw ZOriDidiDeriv("Too much data for file " + fileName);
     AnsiString out;
     ExportNotification(esExportStart, -1);
     for (int r = range.StartRow; r <= range.EndRow; ++r) {

@@ -649,6 +649,11 @@ int MoveRowsToOrder(TVedIvuzedOvuv& grid, TIntList* xref, int first, const std::
         });
     }
 
+    std::vector<int> moving;
+    for (int k = 0; k < count; ++k)
+        if (order[static_cast<size_t>(k)] != k)
+            moving.push_back(first + k);
+    grid.EndBlocksOfMovingRows(moving, -1);
     grid.PermuteRowCells(first, order);
 
     std::vector<int> heights(static_cast<size_t>(count));
@@ -872,6 +877,8 @@ void TVedIvuzedOvuv::SortSwapRows(int ARow1, int ARow2)
 {
     if (ARow1 < 0 || ARow2 < 0 || ARow1 >= GetRowCount() || ARow2 >= GetRowCount())
         return;  // a row the grid does not have has nothing to exchange
+    if (ARow1 != ARow2)
+        EndBlocksOfMovingRows({ARow1, ARow2}, FSortSettings->SingleColumn ? FSortSettings->Column : -1);
     if (ARow1 < FSortXRef->Count() && ARow2 < FSortXRef->Count()) {
         const int value = FSortXRef->GetInteger(ARow1);
         FSortXRef->SetInteger(ARow1, FSortXRef->GetInteger(ARow2));

@@ -27,6 +27,13 @@ int RoundToInt(double value)
     return static_cast<int>(Round(value));
 }
 
+// A coordinate a rectangle's edge plus a distance away; rectangles and distances come from callers, so
+// the sum is held at the ends of the int range rather than wrapped round.
+int At(int edge, Int64 distance)
+{
+    return ClampToInt(Int64{edge} + distance);
+}
+
 }  // namespace
 
 void Gxutil::DrawGradient(TCanvas* canvas, TColor fromColor, TColor toColor, int steps, const TRect& rect,
@@ -45,18 +52,18 @@ void Gxutil::DrawGradient(TCanvas* canvas, TColor fromColor, TColor toColor, int
     const double size = static_cast<double>(horizontal ? rect.Width() : rect.Height()) / steps;
     // Band starts are signed: a cell partly off-screen, or a page in a mapping mode whose y axis points
     // up, has negative coordinates.
-    const int bandLength = RoundToInt(size) + 1;
+    const Int64 bandLength = static_cast<Int64>(Round(size)) + 1;
     for (int i = 0; i < steps; ++i) {
         const TColor color = static_cast<TColor>(RGB(RoundToInt(from.R + i * static_cast<double>(to.R - from.R) / steps),
                                                      RoundToInt(from.G + i * static_cast<double>(to.G - from.G) / steps),
                                                      RoundToInt(from.B + i * static_cast<double>(to.B - from.B) / steps)));
         canvas->GetPen()->SetColor(color);
         canvas->GetBrush()->SetColor(color);
-        const int offset = RoundToInt(i * size);
+        const Int64 offset = static_cast<Int64>(Round(i * size));
         if (horizontal)
-            canvas->Rectangle(rect.Left + offset, rect.Top, rect.Left + offset + bandLength, rect.Bottom);
+            canvas->Rectangle(At(rect.Left, offset), rect.Top, At(rect.Left, offset + bandLength), rect.Bottom);
         else
-            canvas->Rectangle(rect.Left, rect.Top + offset, rect.Right, rect.Top + offset + bandLength);
+            canvas->Rectangle(rect.Left, At(rect.Top, offset), rect.Right, At(rect.Top, offset + bandLength));
     }
 }
 
@@ -94,14 +101,13 @@ void DrawProgressLin(TCanvas* canvas, TRect rect, TColor color, TColor textColor
     double percent = max == min ? 0.0 : (static_cast<double>(value) - min) * 100.0 / (static_cast<double>(max) - min);
     percent = std::clamp(percent, 0.0, 100.0);
 
-    rect.Left += marginX;
-    rect.Right -= marginX;
-    rect.Top += marginY;
-    rect.Bottom -= marginY;
-    const int filledRight = rect.Left + RoundToInt(rect.Width() * percent / 100.0);
+    rect = Rect(At(rect.Left, marginX), At(rect.Top, marginY), At(rect.Right, -Int64{marginX}),
+                At(rect.Bottom, -Int64{marginY}));
+    const int filledRight = At(rect.Left, static_cast<Int64>(Round(rect.Width() * percent / 100.0)));
     const TSize extent = canvas->TextExtent(text);
-    const int x = rect.Left + (rect.Width() - extent.cx) / 2;
-    const int y = textShift ? rect.Top + (rect.Height() + extent.cy) / 2 : rect.Top + (rect.Height() - extent.cy) / 2;
+    const int x = At(rect.Left, (Int64{rect.Width()} - extent.cx) / 2);
+    const int y = textShift ? At(rect.Top, (Int64{rect.Height()} + extent.cy) / 2)
+                            : At(rect.Top, (Int64{rect.Height()} - extent.cy) / 2);
 
     const TRect filled(rect.Left, rect.Top, filledRight, rect.Bottom);
     if (filled.Right > filled.Left)
@@ -128,15 +134,16 @@ void DrawProgressPie(TCanvas* canvas, const TRect& rect, TColor color, int value
     canvas->GetPen()->SetColor(clGray);
     canvas->GetPen()->SetWidth(1);
     canvas->Ellipse(rect);
-    const int width = rect.Right - rect.Left;
-    const int height = rect.Bottom - rect.Top;
-    const int centreX = rect.Left + width / 2;
-    const int centreY = rect.Top + height / 2;
+    const Int64 width = Int64{rect.Right} - rect.Left;
+    const Int64 height = Int64{rect.Bottom} - rect.Top;
+    const int centreX = At(rect.Left, width / 2);
+    const int centreY = At(rect.Top, height / 2);
     const double radiusX = (width + 1) / 2.0;
     const double radiusY = (height + 1) / 2.0;
     const double angle = value / 100.0 * 2.0 * std::numbers::pi;
     auto onEdge = [&](double a) {
-        return TPoint{centreX + RoundToInt(radiusX * std::sin(a)), centreY - RoundToInt(radiusY * std::cos(a))};
+        return TPoint{At(centreX, static_cast<Int64>(Round(radiusX * std::sin(a)))),
+                      At(centreY, -static_cast<Int64>(Round(radiusY * std::cos(a))))};
     };
 
     if (value > 0) {
@@ -158,7 +165,7 @@ void DrawProgressPie(TCanvas* canvas, const TRect& rect, TColor color, int value
         canvas->GetBrush()->SetColor(color);
     }
     canvas->GetPen()->SetColor(clGray);
-    canvas->MoveTo(rect.Left + width / 2, rect.Top);
+    canvas->MoveTo(centreX, rect.Top);
     canvas->LineTo(centreX, centreY);
     const TPoint end = onEdge(angle);
     canvas->LineTo(end.X, end.Y);
@@ -177,9 +184,9 @@ void DrawRangeIndicator(TCanvas* canvas, TRect rect, int value, int range, bool 
         canvas->GetPen()->SetColor(color);
         canvas->GetBrush()->SetColor(color);
         if (value < 0)
-            canvas->Rectangle(rect.Left + half + length, rect.Top, rect.Left + half, rect.Bottom);
+            canvas->Rectangle(At(rect.Left, Int64{half} + length), rect.Top, At(rect.Left, half), rect.Bottom);
         else if (length > 0)
-            canvas->Rectangle(rect.Left + half, rect.Top, rect.Left + half + length, rect.Bottom);
+            canvas->Rectangle(At(rect.Left, half), rect.Top, At(rect.Left, Int64{half} + length), rect.Bottom);
     }
     if (showValue) {
         canvas->GetBrush()->SetStyle(bsClear);
@@ -206,20 +213,24 @@ void DrawErrorLines(TControl*, TCanvas* canvas, const AnsiString& text, const TR
     canvas->GetPen()->SetWidth(2);
     int x = startX;
     int phase = 3;
-    canvas->MoveTo(rect.Left + x, rect.Top + offset + 3);
+    const Int64 top = Int64{rect.Top} + offset;
+    canvas->MoveTo(At(rect.Left, x), ClampToInt(top + 3));
     while (endX >= x) {
         phase = phase == 3 ? 0 : 3;
-        canvas->LineTo(rect.Left + x + 3, rect.Top + offset + phase);
+        canvas->LineTo(At(rect.Left, Int64{x} + 3), ClampToInt(top + phase));
         x += 3;
     }
     phase = phase == 3 ? 0 : 3;
-    canvas->LineTo(rect.Left + x + 3, rect.Top + offset + phase);
+    canvas->LineTo(At(rect.Left, Int64{x} + 3), ClampToInt(top + phase));
 }
 
 void DrawComboButton(TCanvas* canvas, HWND handle, const TRect& rect, bool themed)
 {
-    TRect button(rect.Right - 16, rect.Top + 1, rect.Right, rect.Bottom - 1);
+    TRect button(At(rect.Right, -16), At(rect.Top, 1), rect.Right, At(rect.Bottom, -1));
     OffsetRect(&button, -2, 0);
+    // A cell too low (or too far out) for a button shows none rather than a frame outside the cell.
+    if (button.Right <= button.Left || button.Bottom <= button.Top)
+        return;
     const HDC dc = canvas->GetHandle();
     if (themed && OpenThemeData && DrawThemeBackground && CloseThemeData) {
         const HTHEME theme = OpenThemeData(handle, u"combobox");

@@ -234,6 +234,53 @@ TEST_F(GridSizing, AColumnFitsItsWidestCellWithinTheLimits)
     EXPECT_EQ(Grid->GetColWidths(1), Measured("a rather wide text").X + Grid->GetXYOffset().X);
 }
 
+// Auto sizing fits what the cell shows: the black text painted in the fitted cell reaches as far as in a
+// roomy one, for markup, for wrapped lines and in a zoomed grid.
+TEST(GridAutoSize, AutoSizedCellsShowTheirWholeText)
+{
+    struct Case {
+        const char* Name;
+        std::function<void(TVedIvuzedOvuv*)> Setup;
+        bool Row;   // fit the row's height, else the column's width
+    } cases[] = {
+        {"zoomed text", [](TVedIvuzedOvuv* g) { g->SetCellEx(2, 2, "WWWWWWWWWW"); g->Zoom(8); }, false},
+        {"bold markup", [](TVedIvuzedOvuv* g) { g->SetEnableHTML(true); g->SetCellEx(2, 2, "<B>WWWWWWWWWWWWWWWWWW</B>"); }, false},
+        {"wrapped words, zoomed", [](TVedIvuzedOvuv* g) {
+             g->SetWordWrap(true);
+             g->SetColWidths(2, 60);
+             g->SetCellEx(2, 2, "alpha beta gamma delta epsilon");
+             g->Zoom(6);
+         }, true},
+    };
+    auto inkReach = [](TVedIvuzedOvuv* grid) {
+        const std::unique_ptr<TBitmap> image = RenderToImage(grid);
+        const TRect cell = grid->CellRect(2, 2);
+        TPoint reach{0, 0};
+        for (int y = cell.Top; y < std::min(cell.Bottom, image->GetHeight()); ++y)
+            for (int x = cell.Left; x < std::min(cell.Right, image->GetWidth()); ++x)
+                if (PixelOf(image.get(), x, y) == clBlack)
+                    reach = {std::max(reach.X, x + 1 - cell.Left), std::max(reach.Y, y + 1 - cell.Top)};
+        return reach;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        GridFixture f;
+        f.Grid->SetColWidths(0, 10);
+        f.Grid->SetColWidths(1, 10);
+        c.Setup(f.Grid);
+        if (c.Row)
+            f.Grid->AutoSizeRow(2);
+        else
+            f.Grid->AutoSizeColumns(false, 0);
+        const TPoint fitted = inkReach(f.Grid);
+        if (c.Row)
+            f.Grid->SetRowHeights(2, 220);
+        else
+            f.Grid->SetColWidths(2, 370);
+        EXPECT_EQ(fitted, inkReach(f.Grid));
+    }
+}
+
 TEST_F(GridSizing, ARowFitsItsLines)
 {
     Grid->SetCellEx(2, 3, "one\r\ntwo");

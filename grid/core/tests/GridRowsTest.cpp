@@ -29,6 +29,28 @@ struct GridRows : ::testing::Test, GridFixture {
     }
 };
 
+// A merged block whose rows (columns) a swap parts ends, and each cell shows its own text again; a block
+// inside the swapped row (column) goes along with it.
+TEST_F(GridRows, SwapsEndTheMergedBlocksTheyPart)
+{
+    Grid->MergeCells(1, 2, 1, 2);   // r2 over r3
+    Grid->MergeCells(2, 5, 2, 1);
+    Grid->SwapRows(3, 5);
+    EXPECT_EQ(Grid->GetCellEx(1, 3), "r5");
+    EXPECT_EQ(Grid->GetCellEx(1, 5), "r3");
+    EXPECT_FALSE(Grid->IsMergedCell(1, 2));
+    EXPECT_EQ(Grid->CellSpan(2, 3), (TPoint{1, 0}));
+
+    Grid->SetCellEx(4, 7, "c4");
+    Grid->MergeCells(1, 7, 2, 1);   // r7 beside an empty cell
+    Grid->SetCellEx(4, 8, "c4 below");
+    Grid->MergeCells(4, 8, 1, 2);
+    Grid->SwapColumns(2, 4);
+    EXPECT_EQ(Grid->GetCellEx(2, 7), "c4");
+    EXPECT_FALSE(Grid->IsMergedCell(1, 7));
+    EXPECT_EQ(Grid->CellSpan(2, 8), (TPoint{0, 1}));
+}
+
 TEST_F(GridRows, InsertedRowsAreEmptyAndTheRowsBelowKeepTheirRecordsAndHeights)
 {
     TCellProperties* record = Grid->GetCellProperties(1, 2);

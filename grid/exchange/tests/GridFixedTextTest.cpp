@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <climits>
+
 namespace {
 
 std::unique_ptr<TIntList> List(std::initializer_list<int> values)
@@ -35,6 +38,37 @@ TEST(GridFixedText, WritesWidestTextPlusOneAndReadsTheColumnsBack)
     EXPECT_EQ(g.Grid->GetCells(1, 0), "c");
     EXPECT_EQ(g.Grid->GetCells(0, 1), "dddd");
     EXPECT_EQ(g.Grid->GetCells(1, 1), "");
+}
+
+// Widths as a caller gives them: one that would pad the file past a gigabyte is refused before anything is
+// written, not filled in with blanks; widths below 0 count as 0.
+TEST(GridFixedText, WidthsThatWouldMakeAFileOfGigabytesAreRefused)
+{
+    struct Case {
+        std::initializer_list<int> Widths;
+        bool Refused;
+    } cases[] = {
+        {{INT_MAX}, true},
+        {{1 << 29, 1 << 29}, true},
+        {{INT_MIN, 3}, false},
+        {{1 << 20, 1}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(*c.Widths.begin());
+        TScratchFolder folder;
+        GridFixture f;
+        FillGrid(f.Grid, {{"ab", "c"}}, 0, 0);
+        f.Grid->SetRowCount(1);
+        auto widths = List(c.Widths);
+        const AnsiString file = folder.File("wide.txt");
+        if (c.Refused) {
+            EXPECT_THROW(f.Grid->SaveToFixed(file, widths.get()), ZOriDidiDeriv);
+            EXPECT_FALSE(FileExists(file));
+        } else {
+            f.Grid->SaveToFixed(file, widths.get());
+            EXPECT_EQ(ReadBytes(file).size(), static_cast<size_t>(std::max(0, *c.Widths.begin()) + *(c.Widths.begin() + 1) + 2));
+        }
+    }
 }
 
 TEST(GridFixedText, CountsCharactersNotBytesAndCutsToTheGivenWidth)

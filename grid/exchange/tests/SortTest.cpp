@@ -785,6 +785,60 @@ TEST(GridSort, RangeSortsAdjacentSwapSortAndSortLine)
     EXPECT_FALSE(line.Grid->SortLine(1, 1, 2));
 }
 
+// A block of merged cells over several rows cannot follow its rows when a sort parts them: it ends, and
+// every cell shows its own row's text again. A block inside one row travels with its row, unless only the
+// sort column moves.
+TEST(GridSort, AMergedBlockOverSeveralRowsEndsWhenTheSortMovesItsRows)
+{
+    struct Case {
+        const char* Name;
+        bool SingleColumn;
+        std::function<void(TVedIvuzedOvuv*)> Sort;
+    } cases[] = {
+        {"quicksort", false, [](TVedIvuzedOvuv* grid) { grid->QSort(); }},
+        {"indexed", false, [](TVedIvuzedOvuv* grid) { grid->GetSortIndexes()->AddIndex(2, false); grid->QSortIndexed(); }},
+        {"adjacent swaps", false, [](TVedIvuzedOvuv* grid) { grid->SortByColumn(2); }},
+        {"back to the first order", false, [](TVedIvuzedOvuv* grid) { grid->QSort(); grid->QUnSort(); grid->QSort(); }},
+        {"single column", true, [](TVedIvuzedOvuv* grid) { grid->QSort(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        ExchangeGrid g(5, 6);
+        g.SetColumn(1, {"d", "c", "b", "a", "e"});
+        g.SetColumn(2, {"1", "2", "3", "4", "5"});
+        g.SetColumn(3, {"p", "q", "r", "s", "t"});
+        g.Grid->MergeCells(1, 2, 1, 2);   // c over b
+        g.Grid->MergeCells(3, 4, 2, 1);   // s and the cell right of it
+        g.Grid->GetSortSettings()->Column = 2;
+        g.Grid->GetSortSettings()->Direction = sdDescending;
+        g.Grid->GetSortSettings()->SingleColumn = c.SingleColumn;
+        c.Sort(g.Grid);
+        EXPECT_EQ(g.Column(2), (Texts{"5", "4", "3", "2", "1"}));
+        if (c.SingleColumn) {
+            // The blocks lie outside the sort column, whose cells alone move: they stay as they were.
+            EXPECT_EQ(g.Column(1), (Texts{"d", "c", "c", "a", "e"}));
+            EXPECT_EQ(g.Grid->CellSpan(1, 2), (TPoint{0, 1}));
+            EXPECT_EQ(g.Grid->CellSpan(3, 4), (TPoint{1, 0}));
+            continue;
+        }
+        EXPECT_EQ(g.Column(1), (Texts{"e", "a", "b", "c", "d"}));
+        EXPECT_EQ(g.Column(3), (Texts{"t", "s", "r", "q", "p"}));
+        EXPECT_EQ(g.Grid->CellSpan(3, 2), (TPoint{1, 0})) << "the one-row block went along with its row";
+        for (int row = 1; row < 6; ++row)
+            EXPECT_FALSE(g.Grid->IsMergedCell(1, row)) << row;
+    }
+    // A block in the sort column of a single-column sort ends as its cells part.
+    ExchangeGrid single(3, 5);
+    single.SetColumn(1, {"b", "c", "a", "d"});
+    single.SetColumn(2, {"w", "x", "y", "z"});
+    single.Grid->MergeCells(1, 3, 2, 1);   // a and y
+    single.Grid->GetSortSettings()->Column = 1;
+    single.Grid->GetSortSettings()->SingleColumn = true;
+    single.Grid->QSort();
+    EXPECT_EQ(single.Column(1), (Texts{"a", "b", "c", "d"}));
+    EXPECT_EQ(single.Column(2), (Texts{"w", "x", "y", "z"}));
+}
+
 TEST(GridSort, GroupSortsSortEachExpandedNodeWithinItself)
 {
     // Node rows carry the group name in column 1; a contracted node and a node with one row stay as

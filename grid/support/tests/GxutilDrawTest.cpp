@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <functional>
 #include <memory>
 
 namespace {
@@ -289,6 +290,38 @@ TEST(DrawBitmapTransp, TheTopLeftColourShowsAsTheGivenColour)
     EXPECT_EQ(At(fromResource.get(), 2, 2), clBlue);
     EXPECT_THROW(DrawBitmapResourceTransp(fromResource->GetCanvas(), clLime, Rect(0, 0, 4, 4), "PIC23_NONE"),
                  EResNotFound);
+}
+
+// Rectangles, margins and offsets at the ends of the int range: the routines draw what falls on the
+// canvas and never compute a coordinate past the range.
+TEST(GridDrawingRoutines, CoordinatesAtTheEndsOfTheIntRange)
+{
+    struct Case {
+        const char* Name;
+        std::function<void(TCanvas*)> Draw;
+        bool DrawsOnTheSheet;
+    } cases[] = {
+        {"gradient at the right end", [](TCanvas* c) { Gxutil::DrawGradient(c, clRed, clBlue, 4, Rect(INT_MAX - 10, 0, INT_MAX, 10), true); }, false},
+        {"gradient at the bottom end", [](TCanvas* c) { Gxutil::DrawGradient(c, clRed, clBlue, 4, Rect(0, INT_MAX - 10, 10, INT_MAX), false); }, false},
+        {"progress, widest margins", [](TCanvas* c) { DrawProgressLin(c, Rect(0, 0, 40, 20), clRed, clRed, clRed, clRed, 50, INT_MAX, INT_MAX, 0, 100, "", clRed, false); }, false},
+        {"progress, negative margins", [](TCanvas* c) { DrawProgressLin(c, Rect(0, 0, 40, 20), clRed, clRed, clRed, clRed, 50, INT_MIN, INT_MIN, 0, 100, "", clNone, false); }, true},
+        {"pie over the whole range", [](TCanvas* c) { DrawProgressPie(c, Rect(INT_MIN, INT_MIN, INT_MAX, INT_MAX), clRed, 50, false); }, true},
+        {"error line far below", [](TCanvas* c) { DrawErrorLines(nullptr, c, "abc", Rect(0, 0, 40, 20), INT_MAX, 0, 2); }, false},
+        {"error line far above", [](TCanvas* c) { DrawErrorLines(nullptr, c, "abc", Rect(0, 0, 40, 20), INT_MIN, 0, 2); }, false},
+        {"error line at the right end", [](TCanvas* c) { DrawErrorLines(nullptr, c, "abc", Rect(INT_MAX - 5, 0, INT_MAX, 20), 2, 0, 2); }, false},
+        {"combo button at the left end", [](TCanvas* c) { DrawComboButton(c, 0, Rect(INT_MIN, INT_MIN, INT_MIN, INT_MIN), false); }, false},
+        {"combo button in a rectangle too low for it", [](TCanvas* c) { DrawComboButton(c, 0, Rect(0, 0, 40, 2), false); }, false},
+        {"range indicator at the right end", [](TCanvas* c) { DrawRangeIndicator(c, Rect(INT_MAX - 1, 0, INT_MAX, 20), 5, 10, true, clRed, clRed); }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        auto sheet = Sheet(40, 20);
+        c.Draw(sheet->GetCanvas());
+        bool drawn = false;
+        for (int y = 0; y < 20; ++y)
+            drawn = drawn || static_cast<int>(ColumnsOf(sheet.get(), y, clWhite).size()) < 40;
+        EXPECT_EQ(drawn, c.DrawsOnTheSheet);
+    }
 }
 
 // The check-box and radio-button pictures the grid's cells show on the classic road.
