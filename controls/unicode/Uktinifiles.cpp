@@ -286,6 +286,14 @@ void ProfileWrite(const WideString& fileName, Cardinal codePage, const WideStrin
         profile.Lines.erase(profile.Lines.begin() + at);
     } else {
         const WideString line = *key + u"=" + *value;
+        // An 8-bit file stays 8-bit, so a text its code page cannot hold is refused: stored, it would
+        // read back with "?" where the characters were.
+        for (const WideString& text : {line, header < 0 ? section : WideString()})
+            if (profile.Encoding == csAnsi &&
+                DecodeLine(EncodeLine(text, csAnsi, profile.CodePage), csAnsi, profile.CodePage) != text)
+                throw EIniFileException("Unable to write to " + WideToUtf8(fileName) +
+                                        ": the text holds characters that code page " +
+                                        std::to_string(profile.CodePage) + " cannot store");
         if (header < 0) {
             if (!profile.Lines.empty() && !TrimBlanks(profile.Lines.back().Text).empty())
                 profile.Lines.emplace_back();
