@@ -804,6 +804,9 @@ void TBufferedAnsiString::AddString(const AnsiString& s)
 
 void TBufferedAnsiString::AddBuffer(const char* buffer, int count)
 {
+    // No buffer is an empty one.
+    if (!buffer)
+        return;
     for (int i = 0; i < count && buffer[i]; ++i)
         AddChar(buffer[i]);
 }
@@ -834,6 +837,9 @@ void TBufferedWideString::AddString(const WideString& s)
 
 void TBufferedWideString::AddBuffer(const WideChar* buffer, int count)
 {
+    // No buffer is an empty one.
+    if (!buffer)
+        return;
     for (int i = 0; i < count && buffer[i]; ++i)
         AddChar(buffer[i]);
 }
