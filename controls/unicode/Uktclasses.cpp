@@ -50,12 +50,12 @@ HANDLE OpenOrCreate(const WideString& fileName, Word mode)
     if (mode == fmCreate || mode == 0xFFFF) {
         const HANDLE handle = WideFileCreate(fileName);
         if (handle == INVALID_HANDLE_VALUE)
-            throw EFCreateError("Cannot create file " + WideToUtf8(WideExpandFileName(fileName)));
+            throw EFCreateError(u"Cannot create file " + WideExpandFileName(fileName));
         return handle;
     }
     const HANDLE handle = WideFileOpen(fileName, mode);
     if (handle == INVALID_HANDLE_VALUE)
-        throw EFOpenError("Cannot open file " + WideToUtf8(WideExpandFileName(fileName)));
+        throw EFOpenError(u"Cannot open file " + WideExpandFileName(fileName));
     return handle;
 }
 
@@ -103,7 +103,7 @@ void TUktResourceStream::Initialize(HMODULE instance, const WideString& name, co
 {
     const std::vector<Byte>* data = UktFindResource(instance, name, ResourceTypeName(resType));
     if (!data)
-        throw EResNotFound("Resource " + WideToUtf8(name) + " not found");
+        throw EResNotFound(u"Resource " + name + u" not found");
     // The registry keeps its bytes for the program's lifetime; this stream never writes to them.
     SetPointer(const_cast<Byte*>(data->data()), static_cast<Int64>(data->size()));
 }
@@ -804,6 +804,9 @@ void TBufferedAnsiString::AddString(const AnsiString& s)
 
 void TBufferedAnsiString::AddBuffer(const char* buffer, int count)
 {
+    // No buffer is an empty one.
+    if (!buffer)
+        return;
     for (int i = 0; i < count && buffer[i]; ++i)
         AddChar(buffer[i]);
 }
@@ -834,6 +837,9 @@ void TBufferedWideString::AddString(const WideString& s)
 
 void TBufferedWideString::AddBuffer(const WideChar* buffer, int count)
 {
+    // No buffer is an empty one.
+    if (!buffer)
+        return;
     for (int i = 0; i < count && buffer[i]; ++i)
         AddChar(buffer[i]);
 }

@@ -35,7 +35,7 @@ WideString TUktTabStrings::Get(int index) const
 void TUktTabStrings::Put(int index, const WideString& s)
 {
     if (index < 0 || index >= FTabs->GetCount())
-        throw EListError(Format("Failed to set tab \"%s\" at index %d", {UktWideToAnsi(s), index}));
+        throw EListError(u"Failed to set tab \"" + s + u"\" at index " + Utf8ToWide(std::to_string(index)));
     Align();
     FTexts[static_cast<size_t>(index)] = s;
     FTabs->Put(index, UktWideToAnsi(s));
@@ -46,7 +46,7 @@ void TUktTabStrings::Put(int index, const WideString& s)
 void TUktTabStrings::Insert(int index, const WideString& s)
 {
     if (index < 0 || index > FTabs->GetCount())
-        throw EListError(Format("Failed to set tab \"%s\" at index %d", {UktWideToAnsi(s), index}));
+        throw EListError(u"Failed to set tab \"" + s + u"\" at index " + Utf8ToWide(std::to_string(index)));
     Align();
     FTexts.insert(FTexts.begin() + index, s);
     FTabs->Insert(index, UktWideToAnsi(s));
@@ -1187,7 +1187,7 @@ void TUktTreeStrings::LoadTree(TUktCustomTreeView* treeView)
             } else if (level == previousLevel + 1) {
                 node = nodes->AddChild(previous, text);
             } else if (level > previousLevel + 1) {
-                throw ETreeViewError(Format("Invalid level (%d) for item \"%s\"", {level, UktWideToAnsi(text)}));
+                throw ETreeViewError(u"Invalid level (" + Utf8ToWide(std::to_string(level)) + u") for item \"" + text + u"\"");
             } else {
                 TUktTreeNode* ancestor = previous->GetParent();
                 while (ancestor && ancestor->GetLevel() > level)

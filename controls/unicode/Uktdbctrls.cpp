@@ -537,9 +537,9 @@ void TUktDBBlobControl<TBase>::LoadMemo()
         InternalLoadMemo();
         FValueLoaded = true;
     } catch (const EInvalidOperation& error) {
-        SetText(u"(" + UktAnsiToWide(error.Message()) + u")");
+        SetText(u"(" + error.WideMessage() + u")");
     } catch (const EReadError& error) {
-        SetText(u"(" + UktAnsiToWide(error.Message()) + u")");
+        SetText(u"(" + error.WideMessage() + u")");
     }
     EditingChange(this);
 }

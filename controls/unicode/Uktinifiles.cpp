@@ -126,7 +126,7 @@ bool ReadProfileBytes(const WideString& fileName, AnsiString& bytes)
     // A stream reads at most 2 GiB at a time: a larger file is refused before anything is taken (a
     // write must not replace a file it could not read whole).
     if (size > std::numeric_limits<int>::max())
-        throw EReadError("INI file too large: " + WideToUtf8(fileName));
+        throw EReadError(u"INI file too large: " + fileName);
     bytes.assign(static_cast<size_t>(std::max<Int64>(size, 0)), '\0');
     const int read = bytes.empty() ? 0 : stream.Read(bytes.data(), static_cast<int>(bytes.size()));
     bytes.resize(static_cast<size_t>(std::max(read, 0)));
@@ -263,13 +263,13 @@ void ProfileWrite(const WideString& fileName, Cardinal codePage, const WideStrin
     // Two writers of one file would each lose the other's change between read and write.
     TFileUpdateLock lock(SystemPath(fileName));
     if (lock.Error() != 0)
-        throw EIniFileException("Unable to write to " + WideToUtf8(fileName));
+        throw EIniFileException(u"Unable to write to " + fileName);
     TProfile profile;
     try {
         profile = ReadProfile(fileName, codePage);
     } catch (const EReadError&) {
         // A file too large to read whole cannot be written back whole either; it stays as it is.
-        throw EIniFileException("Unable to write to " + WideToUtf8(fileName));
+        throw EIniFileException(u"Unable to write to " + fileName);
     }
     size_t end = 0;
     const int header = FindSection(profile, section, end);
@@ -286,6 +286,14 @@ void ProfileWrite(const WideString& fileName, Cardinal codePage, const WideStrin
         profile.Lines.erase(profile.Lines.begin() + at);
     } else {
         const WideString line = *key + u"=" + *value;
+        // An 8-bit file stays 8-bit, so a text its code page cannot hold is refused: stored, it would
+        // read back with "?" where the characters were.
+        for (const WideString& text : {line, header < 0 ? section : WideString()})
+            if (profile.Encoding == csAnsi &&
+                DecodeLine(EncodeLine(text, csAnsi, profile.CodePage), csAnsi, profile.CodePage) != text)
+                throw EIniFileException(u"Unable to write to " + fileName +
+                                        u": the text holds characters that code page " +
+                                        Utf8ToWide(std::to_string(profile.CodePage)) + u" cannot store");
         if (header < 0) {
             if (!profile.Lines.empty() && !TrimBlanks(profile.Lines.back().Text).empty())
                 profile.Lines.emplace_back();
@@ -305,7 +313,7 @@ void ProfileWrite(const WideString& fileName, Cardinal codePage, const WideStrin
         }
     }
     if (!WriteProfile(fileName, profile))
-        throw EIniFileException("Unable to write to " + WideToUtf8(fileName));
+        throw EIniFileException(u"Unable to write to " + fileName);
 }
 
 // How many of the names the profile call returns: it stops at an empty name and where its work
@@ -670,7 +678,7 @@ bool IsStorable(const WideString& section, const WideString& ident, const WideSt
 void TUktIniFile::WriteString(const WideString& section, const WideString& ident, const WideString& value)
 {
     if (!IsStorable(section, ident, value))
-        throw EIniFileException("Unable to write to " + WideToUtf8(FFileName));
+        throw EIniFileException(u"Unable to write to " + FFileName);
     FCache->Clear();
     ProfileWrite(FFileName, CodePageOf8BitFile(), section, ident, value);
 }
@@ -1032,5 +1040,5 @@ void TUktMemIniFile::UpdateFile()
     TStringStream bytes;
     list.SaveToStream(&bytes);
     if (!UktPlatform::WriteFileAtomically(SystemPath(FFileName), bytes.DataString()))
-        throw EFCreateError("Cannot create file " + WideToUtf8(WideExpandFileName(FFileName)));
+        throw EFCreateError(u"Cannot create file " + WideExpandFileName(FFileName));
 }

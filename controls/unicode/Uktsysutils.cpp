@@ -759,7 +759,7 @@ void WideSaveToFileWhole(const WideString& fileName, const std::function<void(TS
     TFileReplacement replacement(WideToUtf8(name));
     replacement.Write(content.Memory(), static_cast<std::size_t>(content.GetSize()));
     if (replacement.Commit() != 0)
-        throw EFCreateError("Cannot create file " + WideToUtf8(WideExpandFileName(fileName)));
+        throw EFCreateError(u"Cannot create file " + WideExpandFileName(fileName));
 }
 
 HANDLE WideFileOpen(const WideString& fileName, Cardinal mode)

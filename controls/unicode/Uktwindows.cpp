@@ -605,6 +605,10 @@ DWORD Ukt_GetModuleFileNameW(HMODULE module, WideChar* fileName, DWORD size)
         return 0;
     }
     const WideString wide = WideFromSystem(name);
+    if (!fileName && size > 0) {
+        UktPlatform::SetLastError(ERROR_INVALID_PARAMETER);
+        return 0;
+    }
     if (size > wide.size()) {
         std::copy(wide.begin(), wide.end(), fileName);
         fileName[wide.size()] = 0;
@@ -625,6 +629,10 @@ BOOL NameOut(const AnsiString& name, WideChar* buffer, DWORD* size)
         return 0;
     }
     const WideString wide = WideFromSystem(name);
+    if (!buffer && *size > 0) {
+        UktPlatform::SetLastError(ERROR_INVALID_PARAMETER);
+        return 0;
+    }
     if (wide.empty() || wide.size() >= *size) {
         *size = static_cast<DWORD>(wide.size() + 1);
         UktPlatform::SetLastError(ERROR_INSUFFICIENT_BUFFER);
@@ -781,6 +789,10 @@ std::uintptr_t Ukt_CharLowerW(std::uintptr_t charOrText) { return MapCharOrText(
 
 DWORD Ukt_CharUpperBuffW(WideChar* text, DWORD length)
 {
+    if (!text) {
+        UktPlatform::SetLastError(ERROR_INVALID_PARAMETER);
+        return 0;
+    }
     const WideString mapped = WideUpperCase(WideString(text, length));
     std::copy(mapped.begin(), mapped.end(), text);
     return length;
@@ -788,6 +800,10 @@ DWORD Ukt_CharUpperBuffW(WideChar* text, DWORD length)
 
 DWORD Ukt_CharLowerBuffW(WideChar* text, DWORD length)
 {
+    if (!text) {
+        UktPlatform::SetLastError(ERROR_INVALID_PARAMETER);
+        return 0;
+    }
     const WideString mapped = WideLowerCase(WideString(text, length));
     std::copy(mapped.begin(), mapped.end(), text);
     return length;

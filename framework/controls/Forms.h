@@ -469,6 +469,8 @@ public:
     void HandleException(TObject* sender, std::exception_ptr error);
     void ShowException(Exception* e);
     int MessageBox(const AnsiString& text, const AnsiString& caption, UINT flags = MB_OK);
+    // Wide text, shown whole whatever the process code page (the message box hook gets its 8-bit form).
+    int MessageBox(const WideString& text, const AnsiString& caption, UINT flags = MB_OK);
     // Minimise or restore the main form; the window hooks, then OnMinimize or OnRestore hear of it.
     void Minimize();
     void Restore();
@@ -530,6 +532,8 @@ public:
 
 private:
     friend class TCustomForm;
+    int ShowMessageBox(const AnsiString& text, const WideString& wideText, const AnsiString& caption, UINT flags,
+                       bool wide);
     // The application went into or out of the minimised state: its window hooks, then its event.
     void Minimized();
     void Restored();

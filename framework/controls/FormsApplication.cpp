@@ -220,13 +220,25 @@ void TApplication::HandleException(TObject* sender, std::exception_ptr error)
 
 void TApplication::ShowException(Exception* e)
 {
-    AnsiString message = e->Message();
-    if (!message.empty() && static_cast<unsigned char>(message.back()) > '.')
-        message += '.';
+    // The wide message, so that a name the process code page lacks shows whole.
+    WideString message = e->WideMessage();
+    if (!message.empty() && message.back() > u'.')
+        message += u'.';
     MessageBox(message, GetTitle(), MB_OK | MB_ICONSTOP);
 }
 
 int TApplication::MessageBox(const AnsiString& text, const AnsiString& caption, UINT flags)
+{
+    return ShowMessageBox(text, AnsiToWide(text), caption, flags, false);
+}
+
+int TApplication::MessageBox(const WideString& text, const AnsiString& caption, UINT flags)
+{
+    return ShowMessageBox(WideToAnsi(text), text, caption, flags, true);
+}
+
+int TApplication::ShowMessageBox(const AnsiString& text, const WideString& wideText, const AnsiString& caption,
+                                 UINT flags, bool wide)
 {
     // Modal like a modal form: the control that held the mouse (a button held down when its handler
     // asks) would otherwise take the next click anywhere in the window once the box is gone.
@@ -249,14 +261,15 @@ int TApplication::MessageBox(const AnsiString& text, const AnsiString& caption, 
     const size_t defaultIndex = std::min(ids.size() - 1, static_cast<size_t>((flags & MB_DEFMASK) >> 8));
     if (!ToolkitMessageBoxVisible()) {
         // Nobody can see a box here: the message goes to the error stream and the default button answers.
-        std::cerr << title << ": " << text << '\n';
+        // Wide text goes out as UTF-8, which the stream's readers take; 8-bit text as it is.
+        std::cerr << title << ": " << (wide ? WideToUtf8(wideText) : text) << '\n';
         return ids[defaultIndex];
     }
     // 8-bit text in the process code page.
     ++FModalLevel;
     int answer = 0;
     try {
-        answer = ShowToolkitMessageBox(AnsiToWide(title), AnsiToWide(text), flags, ids, defaultIndex);
+        answer = ShowToolkitMessageBox(AnsiToWide(title), wideText, flags, ids, defaultIndex);
     } catch (...) {
         --FModalLevel;
         throw;

@@ -9,6 +9,10 @@
 #include <cstring>
 #include <type_traits>
 
+Exception::Exception(const WideString& message) : FMessage(WideToAnsi(message)), FWideMessage(message) {}
+
+WideString Exception::WideMessage() const { return FWideMessage.empty() ? AnsiToWide(FMessage) : FWideMessage; }
+
 void Abort()
 {
     throw EAbort("Operation aborted");

@@ -14,15 +14,25 @@ class Exception : public std::exception {
 public:
     explicit Exception(const AnsiString& message) : FMessage(message) {}
     Exception(const AnsiString& message, int helpContext) : FMessage(message), FHelpContext(helpContext) {}
+    // A message that names wide text (a file name, a person's text): Message is its form in the process
+    // code page, WideMessage the text itself, so that where the error is shown it shows whole.
+    explicit Exception(const WideString& message);
     ~Exception() override = default;
 
     const AnsiString& Message() const { return FMessage; }
-    void SetMessage(const AnsiString& message) { FMessage = message; }
+    void SetMessage(const AnsiString& message)
+    {
+        FMessage = message;
+        FWideMessage.clear();
+    }
+    // The wide message when one was given, else Message read in the process code page.
+    WideString WideMessage() const;
     int HelpContext() const { return FHelpContext; }
     const char* what() const noexcept override { return FMessage.c_str(); }
 
 private:
     AnsiString FMessage;
+    WideString FWideMessage;
     int FHelpContext = 0;
 };
 

@@ -791,10 +791,10 @@ bool DecodeUtf8(const AnsiString& s, WideString& out)
             length = 2;
         else if (lead >= 0xE0 && lead <= 0xEF) {
             length = 3;
+            // An encoded surrogate (ED A0-BF) is read as that code unit: the kit writes a lone one so,
+            // and older files wrote a pair as two such sequences.
             if (lead == 0xE0)
                 low = 0xA0;
-            else if (lead == 0xED)
-                high = 0x9F;  // no encoded surrogates, as the core decoder has it
         } else if (lead >= 0xF0 && lead <= 0xF4) {
             length = 4;
             if (lead == 0xF0)

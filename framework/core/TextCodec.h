@@ -26,8 +26,9 @@ WideString Utf8ToWide(const AnsiString& s);
 AnsiString WideToUtf8(const WideString& s);
 
 // UTF-8 as the kit's text functions write and read it: characters above U+FFFF as four bytes, an
-// unpaired surrogate as three. Malformed input decodes with U+FFFD for each ill-formed part;
-// TryUTF8Decode answers false when that happened.
+// unpaired surrogate as three. Reading takes an encoded surrogate as that code unit, so what was written
+// reads back and a pair written as two three-byte sequences reads as the pair. Malformed input decodes
+// with U+FFFD for each ill-formed part; TryUTF8Decode answers false when that happened.
 AnsiString UTF8Encode(const WideString& s);
 WideString UTF8Decode(const AnsiString& s);
 bool TryUTF8Decode(const AnsiString& s, WideString& result);

@@ -328,8 +328,14 @@ void TRealInput::TypeCharacter(WideChar c)
     const unsigned long sym = c < 0x100 ? c : 0x01000000ul | c;
     if (!XInputLink::MapKeySym(FImpl->Link, sym))
         throw EInvalidOperation("No free X key for character " + std::to_string(c));
+    // A character on the upper level of its key (a '"', an 'A') is typed with Shift, as a person does.
+    const bool shift = XInputLink::KeySymNeedsShift(FImpl->Link, sym);
+    if (shift)
+        XInputLink::Key(FImpl->Link, XInputLink::KsShiftL, true);
     XInputLink::Key(FImpl->Link, sym, true);
     XInputLink::Key(FImpl->Link, sym, false);
+    if (shift)
+        XInputLink::Key(FImpl->Link, XInputLink::KsShiftL, false);
     Sync();
 }
 

@@ -97,6 +97,21 @@ bool Key(void* link, unsigned long keysym, bool down)
     return true;
 }
 
+bool KeySymNeedsShift(void* link, unsigned long keysym)
+{
+    ::Display* display = X(link);
+    const KeyCode code = XKeysymToKeycode(display, keysym);
+    if (code == 0)
+        return false;
+    int perCode = 0;
+    KeySym* syms = XGetKeyboardMapping(display, code, 1, &perCode);
+    if (!syms)
+        return false;
+    const bool shifted = perCode > 1 && syms[0] != keysym && syms[1] == keysym;
+    XFree(syms);
+    return shifted;
+}
+
 bool MapKeySym(void* link, unsigned long keysym)
 {
     ::Display* display = X(link);

@@ -30,6 +30,8 @@ bool Key(void* link, unsigned long keysym, bool down);
 // Gives keysym a key code when no key has it yet: the highest key code without a symbol takes it (the
 // display is the kit's own). False when every key code has a symbol.
 bool MapKeySym(void* link, unsigned long keysym);
+// Whether the key that carries keysym gives it only with Shift held (a '"' on the key of "'").
+bool KeySymNeedsShift(void* link, unsigned long keysym);
 std::vector<TWindowInfo> MappedTopLevels(void* link);
 void RequestClose(void* link, unsigned long window);
 // The top-level window that holds the keyboard focus; 0 when none does.

@@ -497,6 +497,11 @@ TEST(TextBuilders, GrowInTheirStepsAndStopAtAZeroCharacter)
     EXPECT_EQ(narrow.BufferLength(), 8);
     narrow.AddBuffer("defghij\0xyz", 11);
     EXPECT_EQ(narrow.Value(), "abcdefghij");
+    // No buffer adds nothing, as an empty one does.
+    narrow.AddBuffer(nullptr, 5);
+    EXPECT_EQ(narrow.Value(), "abcdefghij");
+    wide.AddBuffer(nullptr, 5);
+    EXPECT_EQ(wide.Value(), u"");
 }
 
 TEST(ComponentHelpers, OrderedByComponentAndGoneWithIt)

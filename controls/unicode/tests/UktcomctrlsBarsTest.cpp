@@ -11,6 +11,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <iostream>
+#include <sstream>
 #include <vector>
 
 namespace {
@@ -142,6 +144,25 @@ TEST_F(UktBarsTest, TabTextsAreWideAndBadIndexesAreReported)
     } catch (const EListError& e) {
         EXPECT_STREQ(e.what(), "Failed to set tab \"x\" at index 5");
     }
+}
+
+// An error that names a wide text keeps it whole where the application shows the error, whatever the
+// 8-bit page: here the exception box's stand-in, the error stream of a program without a screen.
+TEST_F(UktBarsTest, AnErrorNamingAWideTabTextShowsItWhole)
+{
+    TAnsiCodePageScope ansi(1252);
+    auto* tabs = Make<TUktTabControl>();
+    std::ostringstream shown;
+    std::streambuf* previous = std::cerr.rdbuf(shown.rdbuf());
+    try {
+        tabs->GetTabs()->Put(5, u"Пећ");
+    } catch (const EListError& e) {
+        EXPECT_EQ(e.WideMessage(), u"Failed to set tab \"Пећ\" at index 5");
+        EXPECT_EQ(e.Message(), "Failed to set tab \"???\" at index 5");
+        Application->HandleException(nullptr, std::current_exception());
+    }
+    std::cerr.rdbuf(previous);
+    EXPECT_NE(shown.str().find("Failed to set tab \"\u041F\u0435\u045B\" at index 5."), std::string::npos) << shown.str();
 }
 
 TEST_F(UktBarsTest, AWideAcceleratorSelectsItsTabOrPage)

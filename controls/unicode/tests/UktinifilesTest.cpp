@@ -315,6 +315,31 @@ TEST(ProfileIniFile, NamesAndValuesThatWouldBreakTheFileAreRefused)
     EXPECT_EQ(folder.Read("safe.ini"), before);
 }
 
+// An 8-bit file stays 8-bit: a text its code page cannot hold is refused, not stored as "?".
+TEST(ProfileIniFile, TextAnAnsiFileCannotHoldIsRefusedAndTheFileKept)
+{
+    TAnsiCodePageScope ansi(1252);
+    TScratchFolder folder;
+    folder.Write("a.ini", "[S]\r\nk=v\r\n");
+    TUktIniFile ini(folder.WidePath("a.ini"));
+    struct Case {
+        const char16_t* section;
+        const char16_t* key;
+        const char16_t* value;
+    } cases[] = {{u"S", u"k", u"Hrast \u0416"}, {u"S", u"\u0416", u"v"}, {u"\u0416", u"k", u"v"}, {u"S", u"k", u"\xD83D\xDE00"}};
+    for (const Case& c : cases) {
+        try {
+            ini.WriteString(c.section, c.key, c.value);
+            ADD_FAILURE() << "stored " << WideToUtf8(c.value);
+        } catch (const EIniFileException& e) {
+            EXPECT_NE(e.Message().find("code page 1252"), AnsiString::npos) << e.Message();
+        }
+    }
+    EXPECT_EQ(folder.Read("a.ini"), "[S]\r\nk=v\r\n");
+    ini.WriteString(u"S", u"k", u"caf\u00E9 \u20AC");
+    EXPECT_EQ(folder.Read("a.ini"), "[S]\r\nk=caf\xE9 \x80\r\n");
+}
+
 TEST(ProfileIniFile, AHeaderWithoutItsBracketEndsTheSectionAsIn8BitFiles)
 {
     TScratchFolder folder;

@@ -107,19 +107,24 @@ TEST(Utf8, BadBytesBecomeReplacementCharactersAndTheRestSurvives)
     EXPECT_EQ(strict, u"\u00FF");
 }
 
-TEST(Utf8, CharactersAboveFFFFUseFourBytesAndTheKitDecodesAsTheCoreDoes)
+TEST(Utf8, CharactersAboveFFFFUseFourBytesAndEncodedSurrogatesReadBack)
 {
     const WideString grinning = u"\xD83D\xDE00";
     EXPECT_EQ(WideStringToUTF8(grinning), "\xF0\x9F\x98\x80");
     EXPECT_EQ(UTF8ToWideString("\xF0\x9F\x98\x80"), grinning);
-    // The same bytes read the same through the kit and the core: encoded surrogates (a pair written
-    // as two three-byte sequences, a lone one) are no UTF-8 and become U+FFFD.
-    for (const char* bytes : {"\xED\xA0\xBD\xED\xB8\x80", "a\xED\xA0\x80", "\xED\x9F\xBF", "\xEE\x80\x80",
-                              "\xC0\xAF", "\xF4\x90\x80\x80", "x\xE2\x82"}) {
+    // Other bytes read the same through the kit and the core.
+    for (const char* bytes : {"\xED\x9F\xBF", "\xEE\x80\x80", "\xC0\xAF", "\xF4\x90\x80\x80", "x\xE2\x82"}) {
         SCOPED_TRACE(bytes);
         EXPECT_EQ(UTF8ToWideString(bytes), Utf8ToWide(bytes));
     }
-    EXPECT_EQ(UTF8ToWideString("a\xED\xA0\x80"), u"a\uFFFD\uFFFD\uFFFD");
+    // A lone surrogate, which the kit writes as its own three bytes, reads back as itself, and a pair
+    // written as two three-byte sequences (as older files have it) as the pair.
+    WideString read;
+    EXPECT_TRUE(TryUTF8ToWideString(WideStringToUTF8(u"a\xD800"), read));
+    EXPECT_EQ(read, u"a\xD800");
+    EXPECT_EQ(UTF8ToWideString(WideStringToUTF8(u"\xDC00" "b\xD83D")), u"\xDC00" "b\xD83D");
+    EXPECT_EQ(UTF8ToWideString("\xED\xA0\xBD\xED\xB8\x80"), grinning);
+    EXPECT_EQ(UTF8ToWideString("\xED\xA0"), u"\uFFFD");
     EXPECT_EQ(WideStringToUTF8(u"\u00FF"), "\xC3\xBF");
     EXPECT_EQ(StringToWideStringEx("\xE2\x82\xAC", CP_UTF8), u"\u20AC");
 }

@@ -89,3 +89,19 @@ TEST(WideCalls, SystemNamesFitOrReportTheirLength)
     EXPECT_TRUE(Ukt_GetDiskFreeSpaceW(u"/", &sectors, &bytes, &freeClusters, &clusters));
     EXPECT_GT(clusters, 0u);
 }
+
+// A null buffer with a size that claims room is refused as the calls refuse bad parameters: nothing is
+// written through it and nothing is raised.
+TEST(WideCalls, ANullBufferIsRefusedWhateverItsSize)
+{
+    DWORD size = 64;
+    EXPECT_FALSE(Ukt_GetUserNameW(nullptr, &size));
+    EXPECT_EQ(Ukt_GetLastError(), ERROR_INVALID_PARAMETER);
+    size = 64;
+    EXPECT_FALSE(Ukt_GetComputerNameW(nullptr, &size));
+    EXPECT_EQ(Ukt_GetModuleFileNameW(0, nullptr, MAX_PATH), 0u);
+    EXPECT_EQ(Ukt_GetLastError(), ERROR_INVALID_PARAMETER);
+    EXPECT_EQ(Ukt_CharUpperBuffW(nullptr, 5), 0u);
+    EXPECT_EQ(Ukt_CharLowerBuffW(nullptr, 5), 0u);
+    EXPECT_EQ(Ukt_GetLastError(), ERROR_INVALID_PARAMETER);
+}

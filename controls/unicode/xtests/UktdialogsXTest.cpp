@@ -260,6 +260,45 @@ TEST(UktFileDialogOnScreen, EnterTakesTheProposedNameWholeTypingNamesANewFileAnd
     }
 }
 
+// With multi-select, names typed in quotes into the name box are all chosen, each in the folder shown.
+TEST(UktFileDialogOnScreen, TwoQuotedNamesTypedWithMultiSelectAreBothChosen)
+{
+    if (!RealScreenPresent())
+        GTEST_SKIP() << "no virtual X screen";
+    TScratchDir dir;
+    for (const char* name : {"a.txt", "b.txt"})
+        std::ofstream(dir.Path / name) << "x";
+    TUktOpenDialog open(nullptr);
+    open.SetTitle(u"Open the logs");
+    open.SetInitialDir(Utf8ToWide(dir.Path.string()));
+    open.SetOptions(open.GetOptions() + ofAllowMultiSelect);
+    TRealInput input;
+    bool typed = false;
+    const Cardinal timer = AddTimer(50, [&] {
+        const unsigned long window = input.WindowTitled("Open the logs");
+        if (typed || window == 0 || input.FocusedWindow() != window)
+            return;
+        typed = true;
+        for (WideChar c : WideString(u"\"a.txt\" \"b.txt\""))
+            input.TypeCharacter(c);
+        input.Key(VK_RETURN);
+        input.Sync();
+    });
+    // Should the dialog not close on Enter, Escape ends it after a while, so that the test goes on.
+    const Cardinal guard = AddTimer(30000, [&] {
+        input.Key(VK_ESCAPE);
+        input.Sync();
+    });
+    const bool chosen = open.Execute();
+    RemoveTimer(timer);
+    RemoveTimer(guard);
+    ASSERT_TRUE(typed) << "the dialog never had the keyboard";
+    ASSERT_TRUE(chosen) << "Enter did not take the names";
+    ASSERT_EQ(open.GetFiles()->GetCount(), 2);
+    EXPECT_EQ(open.GetFiles()->Get(0), Utf8ToWide((dir.Path / "a.txt").string()));
+    EXPECT_EQ(open.GetFiles()->Get(1), Utf8ToWide((dir.Path / "b.txt").string()));
+}
+
 // The title is wide text a person reads: under an 8-bit page it shows whole in the window system, in
 // the file dialog and in the folder chooser.
 TEST(UktFileDialogOnScreen, AWideTitleShowsWholeUnderAnEightBitPage)
