@@ -489,8 +489,11 @@ void TVedIvuzedOvuv::WMLButtonDown(TWMMouse& message)
         bool canSelect = true;
         if (OnSelectCell)
             OnSelectCell(this, col, row, canSelect);
+        // The block's far corner is the selection's anchor, so that its base cell is the current cell: where
+        // the keys and the wheel would have put it, and the cell its editor edits.
         if (!GetOptions().Contains(goRowSelect) && canSelect)
-            SetSelection(block);
+            SetSelection({block.Right, block.Bottom, block.Left, block.Top});
+        SelectBaseCell();
         if (inCell && canEdit && !GetEditorMode())
             ShowEditor();
     }
