@@ -609,11 +609,13 @@ void TVedIvuzedOvuv::WMLButtonUp(TWMMouse& message)
                     return;
                 }
             }
-            MoveColRow(col, row, true, true);
+            // On a merged block: the block, from its base cell, as a press selects it.
+            const TGridRect block = FullCell(col, row);
+            MoveColRow(block.Left, block.Top, true, true);
             if (GetOptions().Contains(goRowSelect))
-                SetSelection({fixedCols, row, GetColCount() - 1, row});
+                SetSelection({fixedCols, block.Top, GetColCount() - 1, block.Top});
             else
-                SetSelection({col, row, col, row});
+                SetSelection({block.Right, block.Bottom, block.Left, block.Top});
         }
     }
     if (FMouseActions->DisjunctRowSelect && !(col == 0 && IsNode(row))) {
