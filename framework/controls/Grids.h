@@ -235,6 +235,9 @@ protected:
     virtual bool CellDrawsOwnFrame(int /*ACol*/, int /*ARow*/) const { return false; }
     // The sizing or moving state a press at (x, y) starts; gsNormal for none.
     virtual void CalcSizingState(int x, int y, TGridState& state, int& index, int& sizingPos, int& sizingOfs);
+    // Shows shape where the pointer is until it moves on (the control's Cursor stays as it is): the split
+    // over a border that a press would size.
+    void ShowPointerShapeHere(TCursor shape);
 
     void CreateParams(TCreateParams& params) override;
     void Paint() override;

@@ -2,6 +2,7 @@
 // while the mouse is outside the cells, sizing and moving columns and rows in the fixed bands), the wheel,
 // and the scroll bars the grid draws beside its cells.
 #include "framework/controls/Grids.h"
+#include "framework/controls/qt/WindowBackend.h"
 
 #include <algorithm>
 
@@ -249,7 +250,24 @@ void TCustomGrid::MouseMove(TShiftState shift, int x, int y)
     }
     default: break;
     }
+    // Over a border that a press would size, and while sizing, the pointer shows the split.
+    TGridState sizing = FGridState;
+    if (sizing == gsNormal) {
+        int index = -1, pos = 0, ofs = 0;
+        CalcSizingState(x, y, sizing, index, pos, ofs);
+    }
+    if (sizing == gsColSizing)
+        ShowPointerShapeHere(crHSplit);
+    else if (sizing == gsRowSizing)
+        ShowPointerShapeHere(crVSplit);
     TCustomControl::MouseMove(shift, x, y);
+}
+
+void TCustomGrid::ShowPointerShapeHere(TCursor shape)
+{
+    // Each move first shows the control's own Cursor again, so the shape lasts until the pointer moves on.
+    if (HandleAllocated() && Backend())
+        Backend()->SetCursorShape(shape);
 }
 
 void TCustomGrid::MouseUp(TMouseButton button, TShiftState shift, int x, int y)

@@ -76,6 +76,16 @@ void TBaseGrid::KeyDown(Word& key, TShiftState shift)
 
 bool TBaseGrid::DoMouseWheelDown(TShiftState shift, TPoint mousePos)
 {
+    // From inside a block the step starts at its last row, as Down does, so that it leaves the block instead
+    // of coming back to its base cell.
+    const int storeCol = RealColIndex(GetCol());
+    if (const TCellProperties* record = FRecords.Find(storeCol, GetRow())) {
+        const TPoint base = record->GetBaseCell(storeCol, GetRow());
+        const TCellProperties* baseRecord = FRecords.Find(base.X, base.Y);
+        const int lastRow = base.Y + (baseRecord ? std::max(0, baseRecord->CellSpanY) : 0);
+        if (lastRow > GetRow() && lastRow < GetRowCount() - 1)
+            SetRow(lastRow);
+    }
     const bool result = TStringGrid::DoMouseWheelDown(shift, mousePos);
     if (GetVisibleRowCount() < GetRow() - GetTopRow() && GetRow() < GetRowCount() - 1 && FLastRowIsFooter)
         SetTopRow(GetTopRow() + 1);

@@ -489,8 +489,11 @@ void TVedIvuzedOvuv::WMLButtonDown(TWMMouse& message)
         bool canSelect = true;
         if (OnSelectCell)
             OnSelectCell(this, col, row, canSelect);
+        // The block's far corner is the selection's anchor, so that its base cell is the current cell: where
+        // the keys and the wheel would have put it, and the cell its editor edits.
         if (!GetOptions().Contains(goRowSelect) && canSelect)
-            SetSelection(block);
+            SetSelection({block.Right, block.Bottom, block.Left, block.Top});
+        SelectBaseCell();
         if (inCell && canEdit && !GetEditorMode())
             ShowEditor();
     }
@@ -606,11 +609,13 @@ void TVedIvuzedOvuv::WMLButtonUp(TWMMouse& message)
                     return;
                 }
             }
-            MoveColRow(col, row, true, true);
+            // On a merged block: the block, from its base cell, as a press selects it.
+            const TGridRect block = FullCell(col, row);
+            MoveColRow(block.Left, block.Top, true, true);
             if (GetOptions().Contains(goRowSelect))
-                SetSelection({fixedCols, row, GetColCount() - 1, row});
+                SetSelection({fixedCols, block.Top, GetColCount() - 1, block.Top});
             else
-                SetSelection({col, row, col, row});
+                SetSelection({block.Right, block.Bottom, block.Left, block.Top});
         }
     }
     if (FMouseActions->DisjunctRowSelect && !(col == 0 && IsNode(row))) {

@@ -219,6 +219,10 @@ void TVedIvuzedOvuv::MouseMove(TShiftState shift, int x, int y)
     }
 
     TBaseGrid::MouseMove(shift, x, y);
+    if (FFixedSizeZoneCol || FSizingFixedCol)
+        ShowPointerShapeHere(crHSplit);
+    else if (FFixedSizeZoneRow || FSizingFixedRow)
+        ShowPointerShapeHere(crVSplit);
 
     if (FNavigation->KeepHorizScroll && FKeepLeftColArmed && GetGridState() != gsColMoving)
         RestoreLeftCol(FDownLeftCol);

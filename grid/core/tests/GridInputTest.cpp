@@ -201,6 +201,13 @@ TEST_F(GridInput, APressOnSelectedCellsArmsADragThatStartsAfterFourPixels)
     SendClick(Grid, p.X, p.Y);
     EXPECT_EQ(Grid->GetSelection(), (TGridRect{2, 3, 2, 3}));
     EXPECT_EQ(drags.size(), 2u);
+
+    // Such a click on the second column of a merged block selects the block from its base cell.
+    Grid->MergeCells(2, 3, 2, 1);
+    Grid->SetSelection(range);
+    SendClick(Grid, (Grid->CellRect(3, 2).Left + Grid->CellRect(3, 2).Right) / 2, p.Y);
+    EXPECT_EQ(Grid->GetSelection(), (TGridRect{2, 3, 3, 3}));
+    EXPECT_EQ((TGridCoord{Grid->GetCol(), Grid->GetRow()}), (TGridCoord{2, 3}));
 }
 
 TEST_F(GridInput, TheResizeHandleDragsTheSelectionOutAndFillsItWithTheCopiedCells)

@@ -281,6 +281,55 @@ TEST(GridOnScreen, ArrowKeysStepOverAMergedBlockAndLandOnItsBaseCell)
     }
 }
 
+TEST(GridOnScreen, AClickAnywhereOnAMergedBlockMakesItsBaseCellCurrentAsTheKeysAndTheWheelDo)
+{
+    if (!RealScreenPresent())
+        GTEST_SKIP() << "no virtual X screen";
+    TShownGrid shown;
+    TVedIvuzedOvuv* grid = shown.Grid;
+    grid->MergeCells(2, 3, 3, 1);   // columns 2..4 of row 3
+    grid->MergeCells(1, 5, 1, 3);   // rows 5..7 of column 1
+    grid->GetMouseActions()->WheelIncrement = 1;
+    grid->SetDefaultColWidth(50);   // every column in view: no click or key scrolls sideways
+    ASSERT_TRUE(WaitUntilExposed(shown.Form.get(), InputPatience));
+    TRealInput input;
+    auto where = [&] { return IntToStr(grid->GetCol()) + "," + IntToStr(grid->GetRow()); };
+    struct Case {
+        const char* name;
+        TGridCoord click;   // a cell of a block other than its base
+        Word key;           // then a key, or (0) the wheel turned by notches (away from the user when positive)
+        int notches;
+        TGridCoord base, selectionEnd, after;
+    } cases[] = {
+        {"second column, then Right", {3, 3}, VK_RIGHT, 0, {2, 3}, {4, 3}, {5, 3}},
+        {"last column, then Left", {4, 3}, VK_LEFT, 0, {2, 3}, {4, 3}, {1, 3}},
+        {"middle row, then Down", {1, 6}, VK_DOWN, 0, {1, 5}, {1, 7}, {1, 8}},
+        {"last row, then the wheel away", {1, 7}, 0, 1, {1, 5}, {1, 7}, {1, 3}},
+        // Each notch moves the row by the step and by one more: from the base cell that passes the block.
+        {"middle row, then the wheel toward the user", {1, 6}, 0, -1, {1, 5}, {1, 7}, {1, 8}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // A click elsewhere first, so that the click on the block is no double click.
+        input.Click(shown.Screen(5, 1 + int(&c - cases)));
+        ASSERT_TRUE(WaitUntil([&] { return grid->GetRow() == 1 + int(&c - cases); }, InputPatience)) << where();
+        // The middle of that one cell (a block's cells share one rectangle): its column's and its row's.
+        const TPoint cell = ScreenPointOf(grid, {(grid->CellRect(c.click.X, 1).Left + grid->CellRect(c.click.X, 1).Right) / 2,
+                                                 (grid->CellRect(5, c.click.Y).Top + grid->CellRect(5, c.click.Y).Bottom) / 2});
+        input.Click(cell);
+        ASSERT_TRUE(input.WaitUntilHandled());
+        EXPECT_TRUE(WaitUntil([&] { return grid->GetCol() == c.base.X && grid->GetRow() == c.base.Y; }, InputPatience))
+            << "the click made " << where() << " current";
+        EXPECT_EQ(grid->GetSelection(), (TGridRect{c.base.X, c.base.Y, c.selectionEnd.X, c.selectionEnd.Y}));
+        if (c.key)
+            input.Key(c.key);
+        else
+            input.Wheel(cell, c.notches);
+        EXPECT_TRUE(WaitUntil([&] { return grid->GetCol() == c.after.X && grid->GetRow() == c.after.Y; }, InputPatience))
+            << "expected " << c.after.X << "," << c.after.Y << " got " << where();
+    }
+}
+
 TEST(GridOnScreen, HeaderClicksSortAndMergeTheListedColumnAfreshInEachOrder)
 {
     if (!RealScreenPresent())

@@ -1,5 +1,6 @@
 // What the screen shows of the string grid in a real window: the background beyond the cells up to the
-// client's edges inside the border, and the sizing line of a fixed column dragged with the real pointer.
+// client's edges inside the border, the sizing line of a fixed column dragged with the real pointer, and
+// the pointer's shape over the borders that size.
 #include "framework/controls/Forms.h"
 #include "framework/testing/RealInput.h"
 #include "framework/testing/TestKit.h"
@@ -110,4 +111,50 @@ TEST(GridOnScreen, DraggingAFixedColumnsBorderShowsTheSizingLineAndMovingOnTakes
     input.Release();
     ASSERT_TRUE(input.WaitUntilHandled());
     EXPECT_TRUE(WaitUntil([&] { return grid->GetColWidths(0) == second; }, PaintPatience)) << grid->GetColWidths(0);
+}
+
+TEST(GridOnScreen, ThePointerShowsASplitOverEveryBorderThatSizesAndTheArrowElsewhere)
+{
+    if (!RealScreenPresent())
+        GTEST_SKIP() << "no virtual X screen";
+    TPlainShownGrid shown;
+    TVedIvuzedOvuv* grid = shown.Grid;
+    grid->SetOptions(grid->GetOptions() + goColSizing + goRowSizing);
+    grid->GetMouseActions()->SizeFixedCol = true;
+    grid->GetMouseActions()->SizeFixedRow = true;
+    ASSERT_TRUE(WaitUntilExposed(shown.Form.get(), PaintPatience));
+    TRealInput input;
+    const TRect cell = grid->CellRect(2, 3), header = grid->CellRect(2, 0), rowHeader = grid->CellRect(0, 3);
+    const int midX = (cell.Left + cell.Right) / 2, midY = (cell.Top + cell.Bottom) / 2;
+    enum TShape { Plain, Across, Along };   // the arrow; a split for a column's width; for a row's height
+    const struct {
+        const char* place;
+        TPoint at;
+        TShape shape;
+    } cases[] = {
+        {"a normal cell", {midX, midY}, Plain},
+        {"a column border in the header", {header.Right - 1, (header.Top + header.Bottom) / 2}, Across},
+        {"a row border in the fixed column", {(rowHeader.Left + rowHeader.Right) / 2, rowHeader.Bottom - 1}, Along},
+        {"the fixed column's border on a normal row", {grid->GetColWidths(0), midY}, Across},
+        {"the fixed row's border in a normal column", {midX, grid->GetRowHeights(0)}, Along},
+        {"a normal cell again", {midX + 3, midY + 2}, Plain},
+    };
+    std::vector<DWORD> shapes[3];
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.place);
+        input.MoveTo(ScreenPointOf(grid, c.at));
+        ASSERT_TRUE(input.WaitUntilHandled());
+        // The shape this kind of place showed before, and none that another kind showed.
+        std::vector<DWORD> shown;
+        const bool right = WaitUntil([&] {
+            shown = input.PointerImage().Argb;
+            for (int other = 0; other < 3; ++other)
+                if (other != c.shape && shown == shapes[other])
+                    return false;
+            return shapes[c.shape].empty() || shown == shapes[c.shape];
+        }, 3000);
+        EXPECT_TRUE(right);
+        if (shapes[c.shape].empty())
+            shapes[c.shape] = shown;
+    }
 }
