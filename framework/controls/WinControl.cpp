@@ -1323,6 +1323,10 @@ void TWinControl::DefaultHandler(TMessage& message)
     case WM_NCHITTEST:
         message.Result = HTCLIENT;
         break;
+    case WM_SETREDRAW:
+        if (FBackend)
+            FBackend->SetRedraw(message.WParam != 0);
+        break;
     case WM_MOUSEACTIVATE:
         // Up the parent chain to the window that is activated (a top-level window is the window system's).
         message.Result = FParent ? FParent->Perform(message.Msg, message.WParam, message.LParam) : MA_ACTIVATE;

@@ -17,21 +17,28 @@
 void TVedIvuzedOvuv::BeginUpdate()
 {
     // The lock counts whether the grid shows or not, so a visibility change inside a block cannot unbalance it.
-    ++FUpdateLockCount;
+    StartUpdate();
 }
 
 void TVedIvuzedOvuv::EndUpdate()
 {
-    if (FUpdateLockCount > 0)
-        --FUpdateLockCount;
+    ResetUpdate();
     if (FUpdateLockCount == 0 && GetVisible())
         Invalidate();
 }
 
+void TVedIvuzedOvuv::StartUpdate()
+{
+    // While locked the window keeps its last picture: a paint skipped on a window that is exposed or
+    // invalidated would otherwise show the form behind it.
+    if (FUpdateLockCount++ == 0 && HandleAllocated())
+        Perform(WM_SETREDRAW, 0, 0);
+}
+
 void TVedIvuzedOvuv::ResetUpdate()
 {
-    if (FUpdateLockCount > 0)
-        --FUpdateLockCount;
+    if (FUpdateLockCount > 0 && --FUpdateLockCount == 0 && HandleAllocated())
+        Perform(WM_SETREDRAW, 1, 0);
 }
 
 void TVedIvuzedOvuv::SetLockFlag(bool value)

@@ -1446,7 +1446,7 @@ public:
     // StartUpdate/ResetUpdate are a silent pair of the same lock (no repaint).
     void BeginUpdate();
     void EndUpdate();
-    void StartUpdate() { ++FUpdateLockCount; }
+    void StartUpdate();
     void ResetUpdate();
     bool GetLockFlag() const { return FUpdateLockCount != 0; }
     void SetLockFlag(bool value);

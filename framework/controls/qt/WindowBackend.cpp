@@ -381,6 +381,15 @@ public:
             FWidget->update();
     }
 
+    void SetRedraw(bool on) override
+    {
+        if (FRedrawOff == !on)
+            return;
+        FRedrawOff = !on;
+        if (on && FWidget && !FDirty.isEmpty())
+            FWidget->update(FDirty.boundingRect());
+    }
+
     QImage* BackBuffer() override
     {
         if (FNative || !FWidget)
@@ -620,6 +629,8 @@ public:
         if (FRendering)
             return;   // invalidated while painting: drawn the next time
         EnsureBuffer();
+        if (FRedrawOff)
+            return;   // the last picture stays; the invalidated part is drawn once redraw is on again
         if (FLayered.Picture) {
             FDirty = QRegion();
             return;
@@ -712,6 +723,7 @@ public:
     QRegion FDirty;
     bool FSettingGeometry = false;
     bool FRendering = false;
+    bool FRedrawOff = false;
     bool FModal = false;
     Qt::WindowFlags FTopFlags = Qt::Window;
     std::optional<QCursor> FOwnCursor;

@@ -44,6 +44,9 @@ public:
     virtual void Update() = 0;
     // Shows what was drawn directly on the back buffer (outside painting) without repainting.
     virtual void Flush() = 0;
+    // WM_SETREDRAW: while off, the window keeps showing its last picture and what is invalidated waits;
+    // switched on again, the waiting part is painted.
+    virtual void SetRedraw(bool) {}
     virtual QImage* BackBuffer() { return nullptr; }
     // True when a toolkit widget draws the window (PaintTo then renders the widget).
     virtual bool IsNative() const { return false; }

@@ -158,3 +158,40 @@ TEST(GridOnScreen, ThePointerShowsASplitOverEveryBorderThatSizesAndTheArrowElsew
             shapes[c.shape] = shown;
     }
 }
+
+// While the update lock is held the grid paints nothing: the screen must go on showing its last picture,
+// not the form behind it, whatever repaints the window asks for meanwhile.
+TEST(GridOnScreen, WhileTheUpdateLockIsHeldTheScreenKeepsTheGridsLastPicture)
+{
+    if (!RealScreenPresent())
+        GTEST_SKIP() << "no virtual X screen";
+    TPlainShownGrid shown;
+    TVedIvuzedOvuv* grid = shown.Grid;
+    for (int row = 1; row < 6; ++row)
+        grid->SetCells(1, row, "Kiln " + IntToStr(row));
+    ASSERT_TRUE(WaitUntilExposed(shown.Form.get(), PaintPatience));
+    const std::unique_ptr<TBitmap> before = GrabFromScreen(shown.Form.get(), PaintPatience);
+    const int clientW = grid->GetClientWidth(), clientH = grid->GetClientHeight();
+    const auto differing = [&](TBitmap* screen) {
+        int count = 0;
+        for (int y = 0; y < clientH; ++y)
+            for (int x = 0; x < clientW; ++x)
+                count += shown.At(screen, x, y) != shown.At(before.get(), x, y);
+        return count;
+    };
+
+    grid->BeginUpdate();
+    grid->BeginUpdate();
+    grid->EndUpdate();
+    grid->SetCells(1, 1, "Changed while locked");
+    grid->Invalidate();
+    grid->Update();
+    shown.Form->Invalidate();
+    std::unique_ptr<TBitmap> screen = GrabFromScreen(shown.Form.get(), PaintPatience);
+    EXPECT_EQ(differing(screen.get()), 0) << "the locked grid's window did not keep its picture";
+
+    grid->EndUpdate();
+    EXPECT_TRUE(WaitUntil([&] { return differing(GrabFromScreen(shown.Form.get(), PaintPatience).get()) > 0; },
+                          PaintPatience))
+        << "the change made while locked does not show once the lock ends";
+}
