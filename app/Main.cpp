@@ -373,6 +373,8 @@ TMainForm::TMainForm(TComponent* owner) : TForm(owner)
     ToolBar2->SetParent(this);
     ToolBar2->SetAlign(alTop);
     ToolBar2->SetShowCaptions(true);
+    // The default width (525) holds four of the captioned buttons: the others go onto a second row.
+    ToolBar2->SetAutoSize(true);
     ToolButton9 = AddToolButton(this, ToolBar2, "ToolButton9", NewReport);
     ToolButton1 = AddToolButton(this, ToolBar2, "ToolButton1", OpenReport);
     ToolButton2 = AddToolButton(this, ToolBar2, "ToolButton2", nullptr);

@@ -712,3 +712,40 @@ TEST_F(MainFormTest, ADamagedJournalOfWhatTheDatabaseOwedIsToldAndPutAsideAndThe
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(aside), {}), damaged);
     EXPECT_FALSE(DataModule1->FChargeJournal.Owes(1));
 }
+
+namespace {
+
+TEST_F(MainFormTest, AFirstStartShowsEveryToolButtonWhole)
+{
+    // No stored placement: the window comes up as wide as its default, in every language it may speak.
+    CreateDatabase({{"Komora A", 11, 0, true}});
+    MakeForm();
+    Messages.Answers = {mrOk, mrCancel};
+    ASSERT_TRUE(Form->RunStartUp());
+    ProcessPendingMessages();
+    ASSERT_EQ(Form->GetWidth(), 525);
+    // The widest caption of the built-in texts, and of the English and Cyrillic files shipped.
+    const WideString longest[] = {u"", u"Tile horizontally", u"Сложи хоризонтално"};
+    for (const WideString& caption : longest) {
+        SCOPED_TRACE(WideToUtf8(caption));
+        if (!caption.empty())
+            Form->ToolButton10->SetCaption(WideToAnsi(caption));
+        ProcessPendingMessages();
+        TToolBar* bar = Form->ToolBar2;
+        const TRect shown = bar->GetClientRect();
+        ASSERT_LE(bar->GetTop() + bar->GetHeight(), Form->GetClientHeight());
+        for (int i = 0; i < bar->GetButtonCount(); ++i) {
+            TToolButton* button = bar->GetButtons(i);
+            if (button->GetStyle() == tbsSeparator)
+                continue;
+            SCOPED_TRACE(button->GetCaption());
+            EXPECT_TRUE(button->GetVisible());
+            EXPECT_GE(button->GetLeft(), shown.Left);
+            EXPECT_GE(button->GetTop(), shown.Top);
+            EXPECT_LE(button->GetLeft() + button->GetWidth(), shown.Right);
+            EXPECT_LE(button->GetTop() + button->GetHeight(), shown.Bottom);
+        }
+    }
+}
+
+} // namespace
