@@ -14,6 +14,7 @@
 #include "bus/Tdev.h"
 #include "controls/unicode/Uktmenus.h"
 #include "controls/unicode/Uktstdctrls.h"
+#include "framework/chart/Chart.h"
 #include "framework/controls/ComCtrls.h"
 #include "framework/core/TextCodec.h"
 #include "framework/system/InstanceLock.h"
@@ -671,23 +672,41 @@ void RefuseSettingsWrites(const AnsiString& temporary, int fd)
 
 TEST_F(MainFormTest, ASettingsFileThatCannotBeWrittenIsReportedAndTheProgramStillCloses)
 {
+    // Two kilns, one of them a row without a name (a database edited by hand): its window is named by
+    // its address. At the close nothing can be saved: one report names all of it.
     CreateDatabase({{"Komora A", 11, 0, true}});
+    TADOConnection connection(nullptr);
+    connection.SetConnectionString(VapordeckConnectionString(Folder.string()));
+    connection.Open();
+    TParameters none;
+    connection.Execute("INSERT INTO KilnTable (Name, DeviceAdr, DeviceType, Active) VALUES (NULL, 12, 2, 1)", none);
+    connection.Close();
     MakeForm();
-    Messages.Answers = {mrOk, mrCancel};  // the link failure, then no other settings
+    CancelTheLinkQuestion();
     ASSERT_TRUE(Form->RunStartUp());
+    ASSERT_EQ(OpenWindows(), 2);
+    const WideString unnamed = FormatText(StrKomoraNaAdresi, {u"12"});
+    EXPECT_EQ(AnsiToWide(ChamberWindows[1]->GetCaption()), unnamed);
+    Messages.WhileShown = nullptr;
     Messages.Shown.clear();
     Messages.Answers.clear();  // every question answered with OK
-    Form->SetBounds(40, 30, 800, 600);  // a placement to save
+    Form->SetBounds(40, 30, 800, 600);  // a placement to save, and chart ranges
+    for (int slot : {0, 1})
+        ChamberWindows[slot]->Chart1->GetLeftAxis()->SetMaximum(130);
     SetFileReplacementProbe(RefuseSettingsWrites);
     TCloseAction action = caHide;
     EXPECT_NO_THROW(Form->FormClose(Form, action));
+    ProcessPendingMessages();
     SetFileReplacementProbe(nullptr);
     EXPECT_EQ(action, caFree);
     EXPECT_EQ(OpenWindows(), 0);
-    ASSERT_GE(Messages.Shown.size(), 2u);
-    const WideString& report = Messages.Shown[0].Text;
-    EXPECT_EQ(report.substr(0, StrPodesavanjaNisuSacuvana.size()), StrPodesavanjaNisuSacuvana) << WideToAnsi(report);
-    EXPECT_EQ(Messages.Shown[1].Text, StrPrekidApplikacije);
+    ASSERT_EQ(Messages.Shown.size(), 2u) << WideToUtf8(Messages.Shown.back().Text);
+    EXPECT_EQ(Messages.Shown[0].Text, StrPrekidApplikacije);
+    const WideString& report = Messages.Shown[1].Text;
+    EXPECT_EQ(report.substr(0, StrPodesavanjaNisuSacuvana.size()), StrPodesavanjaNisuSacuvana) << WideToUtf8(report);
+    for (const WideString& what : {StrNesacuvanGlavniProzor, FormatText(StrNesacuvanaKomora, {u"Komora A"}),
+                                   FormatText(StrNesacuvanaKomora, {unnamed})})
+        EXPECT_NE(report.find(what), WideString::npos) << WideToUtf8(what) << " is not named in " << WideToUtf8(report);
 }
 
 } // namespace
