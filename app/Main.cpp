@@ -111,7 +111,7 @@ TMainPlacement ReadMainPlacement(const AnsiString& registryKey)
     placement.Top = ReadOrCreateInteger(registry, "TopPos", defaults.Top);
     placement.Height = ReadOrCreateInteger(registry, "Height", defaults.Height);
     placement.Width = ReadOrCreateInteger(registry, "Width", defaults.Width);
-    transaction.Commit();
+    CommitDefaults(transaction);
     return placement;
 }
 

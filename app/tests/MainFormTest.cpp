@@ -768,3 +768,20 @@ TEST_F(MainFormTest, AFirstStartShowsEveryToolButtonWhole)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(MainFormTest, ASettingsDiskFullAtTheStartStillSupervisesEveryKiln)
+{
+    // A kiln with no stored range and place yet: its window's defaults cannot be written either.
+    CreateDatabase({{"Komora A", 11, 0, true}});
+    MakeForm();
+    CancelTheLinkQuestion();
+    SetFileReplacementProbe(RefuseSettingsWrites);
+    const bool started = Form->RunStartUp();
+    SetFileReplacementProbe(nullptr);
+    ASSERT_TRUE(started);
+    EXPECT_EQ(OpenWindows(), 1);
+}
+
+} // namespace
