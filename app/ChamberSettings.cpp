@@ -48,7 +48,7 @@ TChamberSettings ReadChamberSettings(const AnsiString& chamberKey, TPoint firstP
     settings.WindowState = ReadOrCreateInteger(registry, "WindowState", defaults.WindowState);
     settings.WindowLeft = ReadOrCreateInteger(registry, "WindowLeft", firstPlace.X);
     settings.WindowTop = ReadOrCreateInteger(registry, "WindowTop", firstPlace.Y);
-    transaction.Commit();
+    CommitDefaults(transaction);
     return settings;
 }
 

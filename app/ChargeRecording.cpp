@@ -5,11 +5,15 @@
 #include "app/AppMessages.h"
 #include "app/Datamodule.h"
 #include "language/Ulanguage.h"
+#include "bus/BusTexts.h"
 #include "bus/Kv11.h"
 #include "bus/Kv14.h"
+#include "framework/core/TextCodec.h"
 #include "framework/data/ADODB.h"
 
+#include <algorithm>
 #include <optional>
+#include <vector>
 
 TChamberReading ReadChamber(const TBelvoDevice& panel, int chamberIndex)
 {
@@ -75,19 +79,38 @@ void TChargeRecorder::Tick(const TBelvoDevice* panel, int operatorId)
     TDataModule1& module = *DataModule1;
     // Before any message: the box lets the program be ended (or killed) while it is open. A file that
     // cannot be written now keeps its last content whole and is written at a later step.
-    module.FChargeJournal.Save();
+    const int journalError = module.FChargeJournal.Save();
+    // Both are worked out before either is shown: the modal box lets other ticks change them.
+    std::optional<TRecordingMessage> databaseNews;
     if (!firstFailure.empty()) {
         if (module.FRecordingFailed) {
             ++FSuppressedMessages;
-            return;
+        } else {
+            module.FRecordingFailed = true;
+            module.FRecordingFailedOnWrite = failedOnWrite;
+            databaseNews = TRecordingMessage{firstFailure, mtError, rtDatabase};
         }
-        module.FRecordingFailed = true;
-        module.FRecordingFailedOnWrite = failedOnWrite;
-        Report(firstFailure);
     } else if (module.FRecordingFailed && (FWrote || !module.FRecordingFailedOnWrite)) {
         module.FRecordingFailed = false;
-        Report(StrDBRecordingResumed, mtInformation);
+        databaseNews = TRecordingMessage{StrDBRecordingResumed, mtInformation, rtDatabase};
     }
+    // What the database owes is then in memory only: a program ended meanwhile loses it, so the
+    // operator must know, as of the database's own failure.
+    std::optional<TRecordingMessage> journalNews;
+    const WideString journalName = Utf8ToWide(module.FChargeJournal.FileName());
+    if (journalError != 0 && !module.FJournalFailed) {
+        module.FJournalFailed = true;
+        journalNews = TRecordingMessage{
+            FormatText(StrDugovanjaNeupisiva, {journalName, Utf8ToWide(SysErrorMessage(journalError))}), mtError,
+            rtJournal};
+    } else if (journalError == 0 && module.FJournalFailed) {
+        module.FJournalFailed = false;
+        journalNews = TRecordingMessage{FormatText(StrDugovanjaUpisiva, {journalName}), mtInformation, rtJournal};
+    }
+    if (databaseNews)
+        Report(*databaseNews);
+    if (journalNews)
+        Report(*journalNews);
 }
 
 namespace {
@@ -316,44 +339,58 @@ void TChargeRecorder::StorePending(TOwedRun& run)
 
 namespace {
 
-// The recording's message on the screen now, for the whole program, and the one to show once it is
-// gone. A later message takes the place of one still waiting: only the latest state is worth telling.
-struct TRecordingMessage {
-    WideString Text;
-    TMsgDlgType Type = mtError;
-};
 bool RecordingMessageOpen = false;
-std::optional<TRecordingMessage> RecordingMessageOwed;
+// One waiting message of each topic, in the order they came.
+std::vector<TRecordingMessage> RecordingMessagesOwed;
 
-// A failure holds while the database still fails; without the data module it stands until closed.
+// A failure holds while the database (the journal) still fails; without the data module it stands
+// until closed.
 bool RecordingStillFails()
 {
     return !DataModule1 || DataModule1->FRecordingFailed;
+}
+
+bool JournalStillFails()
+{
+    return !DataModule1 || DataModule1->FJournalFailed;
 }
 
 } // namespace
 
 void TChargeRecorder::Report(const WideString& text, TMsgDlgType type)
 {
+    Report(TRecordingMessage{text, type, rtDatabase});
+}
+
+void TChargeRecorder::Report(const TRecordingMessage& message)
+{
     if (RecordingMessageOpen) {
-        if (RecordingMessageOwed)
+        // A later message of a topic takes the place of its one still waiting: only the latest state is
+        // worth telling. Topics do not replace each other.
+        const auto waiting = std::find_if(RecordingMessagesOwed.begin(), RecordingMessagesOwed.end(),
+                                          [&](const TRecordingMessage& owed) { return owed.Topic == message.Topic; });
+        if (waiting != RecordingMessagesOwed.end()) {
             ++FSuppressedMessages;
-        RecordingMessageOwed = TRecordingMessage{text, type};
+            *waiting = message;
+        } else {
+            RecordingMessagesOwed.push_back(message);
+        }
         return;
     }
     RecordingMessageOpen = true;
     // The recorder may go with its window while the box is open: only the shared state is used below.
-    TRecordingMessage next{text, type};
+    TRecordingMessage next = message;
     try {
         for (;;) {
             if (next.Type == mtError)
-                ShowAppMessageWhile(next.Text, next.Type, TMsgDlgButtons{mbOK}, RecordingStillFails);
+                ShowAppMessageWhile(next.Text, next.Type, TMsgDlgButtons{mbOK},
+                                    next.Topic == rtJournal ? JournalStillFails : RecordingStillFails);
             else
                 ShowAppMessage(next.Text, next.Type);
-            if (!RecordingMessageOwed)
+            if (RecordingMessagesOwed.empty())
                 break;
-            next = *RecordingMessageOwed;
-            RecordingMessageOwed.reset();
+            next = RecordingMessagesOwed.front();
+            RecordingMessagesOwed.erase(RecordingMessagesOwed.begin());
         }
     } catch (...) {
         RecordingMessageOpen = false;

@@ -14,6 +14,14 @@ class TBelvoDevice;
 // not have, or a panel of another kind, does not run.
 TChamberReading ReadChamber(const TBelvoDevice& panel, int chamberIndex);
 
+// A message of the recording, and what it tells of: the database, or the journal of what it owes.
+enum TRecordingTopic { rtDatabase, rtJournal };
+struct TRecordingMessage {
+    WideString Text;
+    TMsgDlgType Type = mtError;
+    TRecordingTopic Topic = rtDatabase;
+};
+
 class TChargeRecorder {
 public:
     // channelCount: 1 for a single-chamber kiln (only chamber 1 is recorded), else chambers 1 to 4
@@ -37,9 +45,11 @@ public:
     // What is owed belongs to the kiln, not to this recorder: it is kept in DataModule1's journal,
     // written to its file at the end of each step that changed it, so the kiln's next recorder (a
     // window opened anew, the next start of the program) stores it.
-    // The recording's messages are one box at a time for the whole program: the failure's box closes
-    // by itself once the database serves again, and a message that comes while a box is open is shown
-    // once that box is gone (the latest only).
+    // A journal whose file cannot be written (what is owed is then in memory only) is told once,
+    // StrDugovanjaNeupisiva, and once more, StrDugovanjaUpisiva, when its file says what is owed again.
+    // The recording's messages are one box at a time for the whole program: a failure's box closes
+    // by itself once that failure is over, and a message that comes while a box is open is shown once
+    // that box is gone (the latest of its topic only).
     void Tick(const TBelvoDevice* panel, int operatorId);
 
     static constexpr int BusyWaitMs = 100;
@@ -62,6 +72,7 @@ private:
     void StorePending(TOwedRun& run);
     void TakeWhatIsStored(TOwedRun& run, int channel);
     void Report(const WideString& text, TMsgDlgType type = mtError);
+    void Report(const TRecordingMessage& message);
 
     // Within one step: a write is under way, and a write of this tick succeeded.
     bool FWriting = false;

@@ -73,7 +73,10 @@ TMDIChild::TMDIChild(TComponent* owner, const AnsiString& kilnName, int deviceAd
       FDeviceAdr(deviceAdr),
       FRecorder(kilnId, deviceType == 0 ? 4 : deviceType == 1 ? 2 : 1)
 {
-    SetCaption(kilnName);
+    // A row without a name (a database edited by hand) is named by its address, so its window says
+    // which kiln it is.
+    SetCaption(kilnName.empty() ? WideToAnsi(FormatText(StrKomoraNaAdresi, {AnsiToWide(IntToStr(deviceAdr))}))
+                                : kilnName);
     GetFont()->SetName("Tahoma");
     GetFont()->SetSize(8);
     GetFont()->SetStyle(TFontStyles{fsBold});
@@ -304,7 +307,8 @@ void TMDIChild::FormClose(TObject*, TCloseAction& action)
         WriteChamberSettings(FRegistryKey, Chart1->GetLeftAxis()->GetMinimum(), Chart1->GetLeftAxis()->GetMaximum(),
                              static_cast<int>(GetWindowState()), place.Left, place.Top);
     } catch (const std::exception& error) {
-        ShowAppMessage(ExceptionText(error));
+        // Told by the main window, with the other windows' failures, in one message.
+        FSaveFailure = ExceptionText(error);
     }
 }
 

@@ -42,6 +42,8 @@ public:
     void FormClose(TObject* sender, TCloseAction& action);
     // Set by CloseAllChambers just before it closes the window.
     bool FCloseAllowed = false;
+    // Why the close could not save the kiln's settings (a full disk); empty when it saved them.
+    WideString FSaveFailure;
     // The popup menu's texts, then the panel's. Caption, tabs and series titles stay as they are.
     void ApplyLanguage();
 

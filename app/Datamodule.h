@@ -44,6 +44,9 @@ public:
     // replaced (the Controllers dialog, a window opened anew) hands it on to the next. The start-up
     // opens its file beside the database, so it outlasts the program too.
     TChargeJournal FChargeJournal;
+    // The journal's file could not be made to say what is owed (a full disk, a read-only folder): told
+    // once, and once more when it says it again; what is owed meanwhile is held in memory only.
+    bool FJournalFailed = false;
 
     // Makes the connection anew when a refused write asked for it (FReconnectWanted), keeping every
     // open dataset's records. A file that still cannot be opened leaves the old connection; the next

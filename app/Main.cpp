@@ -111,7 +111,7 @@ TMainPlacement ReadMainPlacement(const AnsiString& registryKey)
     placement.Top = ReadOrCreateInteger(registry, "TopPos", defaults.Top);
     placement.Height = ReadOrCreateInteger(registry, "Height", defaults.Height);
     placement.Width = ReadOrCreateInteger(registry, "Width", defaults.Width);
-    transaction.Commit();
+    CommitDefaults(transaction);
     return placement;
 }
 
@@ -172,15 +172,39 @@ void OpenChamberWindow(const AnsiString& kilnName, int deviceAdr, int kilnId, in
     (*slot)->ApplyLanguage();
 }
 
-bool CloseAllChambers()
+namespace {
+
+// One message for everything a close could not save (a full settings disk fails every window alike).
+void ReportUnsaved(const std::vector<WideString>& unsaved)
 {
+    if (unsaved.empty())
+        return;
+    WideString text = StrPodesavanjaNisuSacuvana;
+    for (const WideString& line : unsaved)
+        text += u"\n" + line;
+    ShowAppMessage(text, mtWarning);
+}
+
+} // namespace
+
+bool CloseAllChambers(std::vector<WideString>* unsaved)
+{
+    std::vector<WideString> failures;
     for (TMDIChild*& slot : ChamberWindows) {
         if (TMDIChild* window = slot) {
             slot = nullptr;
             window->FCloseAllowed = true;
             window->Close();
+            // The window goes once the waiting messages are handled: it is still there to ask.
+            if (!window->FSaveFailure.empty())
+                failures.push_back(FormatText(StrNesacuvanaKomora, {AnsiToWide(window->GetCaption())}) + u": " +
+                                   window->FSaveFailure);
         }
     }
+    if (unsaved)
+        unsaved->insert(unsaved->end(), failures.begin(), failures.end());
+    else
+        ReportUnsaved(failures);
     return true;
 }
 
@@ -373,6 +397,8 @@ TMainForm::TMainForm(TComponent* owner) : TForm(owner)
     ToolBar2->SetParent(this);
     ToolBar2->SetAlign(alTop);
     ToolBar2->SetShowCaptions(true);
+    // The default width (525) holds four of the captioned buttons: the others go onto a second row.
+    ToolBar2->SetAutoSize(true);
     ToolButton9 = AddToolButton(this, ToolBar2, "ToolButton9", NewReport);
     ToolButton1 = AddToolButton(this, ToolBar2, "ToolButton1", OpenReport);
     ToolButton2 = AddToolButton(this, ToolBar2, "ToolButton2", nullptr);
@@ -530,18 +556,21 @@ void TMainForm::FormClose(TObject*, TCloseAction& action)
     placement.Top = GetTop();
     placement.Height = GetHeight();
     placement.Width = GetWidth();
-    // A settings file that cannot be written (a full disk) must not keep the program from ending.
+    // A settings file that cannot be written (a full disk) must not keep the program from ending. What
+    // was not saved is told once, after the question: the chamber windows save theirs only on OK.
+    std::vector<WideString> unsaved;
     try {
         WriteMainPlacement(FRegistryKey, placement);
     } catch (const std::exception& error) {
-        ShowAppMessage(MessageWith(StrPodesavanjaNisuSacuvana, error, u" "), mtWarning);
+        unsaved.push_back(StrNesacuvanGlavniProzor + u": " + ExceptionText(error));
     }
     if (ShowAppMessage(StrPrekidApplikacije, mtWarning, TMsgDlgButtons{mbOK, mbCancel}) == mrOk) {
-        CloseAllChambers();
+        CloseAllChambers(&unsaved);
         action = caFree;
     } else {
         action = caNone;
     }
+    ReportUnsaved(unsaved);
 }
 
 void TMainForm::MLangClick(TObject*)

@@ -13,6 +13,7 @@
 #include "framework/system/Registry.h"
 
 #include <memory>
+#include <vector>
 
 class TMDIChild;
 class TAction;
@@ -94,7 +95,9 @@ void WriteMainPlacement(const AnsiString& registryKey, const TMainPlacement& pla
 // kilns still open.
 void OpenChamberWindow(const AnsiString& kilnName, int deviceAdr, int kilnId, int deviceType);
 // Closes every chamber window (each saves its settings and goes) and empties all slots. True.
-bool CloseAllChambers();
+// What a window could not save is added to unsaved, one line a window; without a list, one message
+// names all of it.
+bool CloseAllChambers(std::vector<WideString>* unsaved = nullptr);
 
 // What OpenActiveChambers found. An empty kiln table and a table that cannot be read are told apart:
 // after a failure nothing more may be opened, while an empty table asks for the Controllers dialog.

@@ -134,7 +134,7 @@ void ReadLinkSettings(const AnsiString& registryKey)
     // A time-out out of bounds (a negative one waits for ever on a silent gateway) is kept within them.
     TimeOutTCP = ClampTcpReadTimeOut(ReadOrCreateInteger(registry, ValueTimeOutTCP, 5000));
     registry.CloseKey();
-    transaction.Commit();
+    CommitDefaults(transaction);
 }
 
 void WriteLinkSettings(const AnsiString& registryKey)

@@ -337,12 +337,28 @@ void SetHeaderTexts(TReportForm* form)
     form->QRSysDataVremeStampanja->SetText(Text(StrStampano));
 }
 
+// The width text takes on paper. The printer sets it at its own resolution, where the font's hinting
+// can make a line a few per cent wider than the screen's measure; the widest measure counts, so that a
+// line that fits here is not cut at its end on paper.
+int PrintedWidth(TFont* font, const AnsiString& text)
+{
+    int width = QRTextExtent(font, text).cx;
+    for (int scale : {4, 8, 12}) {
+        TFont printerFont;
+        printerFont.Assign(font);
+        printerFont.SetSize(font->GetSize() * scale);
+        width = std::max(width, (QRTextExtent(&printerFont, text).cx + scale - 1) / scale);
+    }
+    return width;
+}
+
 // A caption and its value on one line. The language's captions may be longer than the design left room
 // for: a right-aligned caption grows to the left (as far as the band's edge, and then to the right), and a
 // value that a caption would overprint moves right past it, so the header stays readable on paper.
 void KeepApart(TQRLabel* caption, TQRLabel* value)
 {
-    const int textWidth = QRTextExtent(caption->GetFont(), caption->GetCaption()).cx;
+    // As wide as the printer sets it: a long caption comes out wider on paper than the screen measures.
+    const int textWidth = PrintedWidth(caption->GetFont(), caption->GetCaption());
     int right = caption->GetLeft() + textWidth;
     if (!caption->GetAutoSize()) {
         right = caption->GetLeft() + caption->GetWidth();
@@ -358,21 +374,6 @@ void KeepApart(TQRLabel* caption, TQRLabel* value)
     const int gap = 6;
     if (value->GetLeft() < right + gap)
         value->SetLeft(right + gap);
-}
-
-// The width text takes on paper. The printer sets it at its own resolution, where the font's hinting
-// can make a line a few per cent wider than the screen's measure; the widest measure counts, so that a
-// line that fits here is not cut at its end on paper.
-int PrintedWidth(TFont* font, const AnsiString& text)
-{
-    int width = QRTextExtent(font, text).cx;
-    for (int scale : {4, 8, 12}) {
-        TFont printerFont;
-        printerFont.Assign(font);
-        printerFont.SetSize(font->GetSize() * scale);
-        width = std::max(width, (QRTextExtent(&printerFont, text).cx + scale - 1) / scale);
-    }
-    return width;
 }
 
 // A value that would run past the band's edge (a long company name or address) takes a smaller font

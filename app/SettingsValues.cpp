@@ -29,3 +29,11 @@ AnsiString ReadOrCreateString(TRegistry& registry, const AnsiString& name, const
         registry.WriteString(name, defaultValue);
     return registry.ReadString(name);
 }
+
+void CommitDefaults(TRegistryTransaction& transaction)
+{
+    try {
+        transaction.Commit();
+    } catch (const ERegistryException&) {
+    }
+}

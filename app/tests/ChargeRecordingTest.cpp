@@ -4,6 +4,7 @@
 
 #include "app/ChargeRecording.h"
 #include "language/Ulanguage.h"
+#include "bus/BusTexts.h"
 #include "bus/Kv11.h"
 #include "bus/Kv14.h"
 #include "framework/core/SysUtils.h"
@@ -14,6 +15,7 @@
 
 #include "AppTestSupport.h"
 
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -679,5 +681,74 @@ TEST_F(ChargeRecordingTest, WhatTheDatabaseOwedIsStoredByTheKilnsNextRecorderOnc
         recorder.reset();
         Execute("DELETE FROM MeasurmentTable");
         Execute("DELETE FROM ChargeTable");
+    }
+}
+
+TEST_F(ChargeRecordingTest, AJournalThatCannotBeWrittenIsToldOnceAndWhatItOwedIsStoredOnceWhenTheDatabaseServes)
+{
+    // Another program holds the database's write lock while a run starts and is measured; the journal
+    // takes what is owed until its folder becomes read-only (a full disk fails the same way).
+    SetActiveLanguage(0);
+    const AnsiString journalFile = TChargeJournal::FileNameIn(FolderName());
+    DataModule1->FChargeJournal.Open(journalFile);
+    TKV11 panel(nullptr, 0, 7, 1);
+    panel.FState = dsOnline;
+    TChargeRecorder recorder(KilnID, 1);
+    StartTimer(recorder, panel);
+    auto holder = std::make_unique<TADOConnection>(nullptr);
+    holder->SetConnectionString(VapordeckConnectionString(FolderName()));
+    holder->Open();
+    holder->BeginTrans();
+    const TFileRightsObeyed ordinaryUser;
+    namespace fs = std::filesystem;
+    const fs::perms writable = fs::status(Folder).permissions();
+
+    panel.FRunning = 1;
+    panel.FAmbientTemperature = 50;
+    Clock->Advance(2 * Tick);  // t=10: the run starts; t=20: measured
+    ASSERT_TRUE(fs::exists(journalFile));
+    fs::permissions(Folder, fs::perms::owner_read | fs::perms::owner_exec);
+    panel.FAmbientTemperature = 51;
+    Clock->Advance(7 * Tick);  // t=90: measured, owed in memory only
+    panel.FAmbientTemperature = 52;
+    Clock->Advance(7 * Tick);  // t=160: measured
+    const WideString name = Utf8ToWide(journalFile);
+    ASSERT_EQ(Messages.Shown.size(), 2u) << "the journal's failure told once";
+    EXPECT_EQ(Messages.Shown[0].Text.rfind(MessageText(StrDBUnaccesible + u" - "), 0), 0u);
+    EXPECT_EQ(Messages.Shown[1].Text,
+              FormatText(StrDugovanjaNeupisiva, {name, Utf8ToWide(SysErrorMessage(EACCES))}));
+    EXPECT_EQ(Messages.Shown[1].Type, mtError);
+
+    // The database serves again while the journal still cannot be written: every record once, with its
+    // time, and the journal's file (one that owes what is stored now) stays until it can be removed.
+    holder->RollbackTrans();
+    holder.reset();
+    Clock->Advance(Tick);  // t=170
+    panel.FRunning = 0;
+    Clock->Advance(Tick);  // t=180: it stopped
+    EXPECT_EQ(Messages.Shown.size(), 3u);
+    EXPECT_EQ(Messages.Shown.back().Text, MessageText(StrDBRecordingResumed));
+
+    // The folder writable again: the journal follows, and says so once.
+    fs::permissions(Folder, writable);
+    Clock->Advance(Tick);
+    EXPECT_FALSE(fs::exists(journalFile)) << "the journal outlived what it owed";
+    ASSERT_EQ(Messages.Shown.size(), 4u);
+    EXPECT_EQ(Messages.Shown[3].Text, FormatText(StrDugovanjaUpisiva, {name}));
+    EXPECT_EQ(Messages.Shown[3].Type, mtInformation);
+    Clock->Advance(10 * Tick);
+    EXPECT_EQ(Messages.Shown.size(), 4u);
+
+    const std::vector<TChargeRow> charges = Charges();
+    ASSERT_EQ(charges.size(), 1u);
+    EXPECT_EQ(SecondsOf(charges[0].StartTime), 10);
+    EXPECT_EQ(SecondsOf(charges[0].EndTime), 180);
+    const std::vector<TMeasurementRow> measurements = Measurements();
+    ASSERT_EQ(measurements.size(), 3u);
+    const double expected[][2] = {{50, 20}, {51, 90}, {52, 160}};
+    for (size_t i = 0; i < measurements.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_DOUBLE_EQ(measurements[i].Ta, expected[i][0]);
+        EXPECT_EQ(SecondsOf(measurements[i].Time), expected[i][1]);
     }
 }

@@ -14,6 +14,7 @@
 #include "bus/Tdev.h"
 #include "controls/unicode/Uktmenus.h"
 #include "controls/unicode/Uktstdctrls.h"
+#include "framework/chart/Chart.h"
 #include "framework/controls/ComCtrls.h"
 #include "framework/core/TextCodec.h"
 #include "framework/system/InstanceLock.h"
@@ -671,23 +672,41 @@ void RefuseSettingsWrites(const AnsiString& temporary, int fd)
 
 TEST_F(MainFormTest, ASettingsFileThatCannotBeWrittenIsReportedAndTheProgramStillCloses)
 {
+    // Two kilns, one of them a row without a name (a database edited by hand): its window is named by
+    // its address. At the close nothing can be saved: one report names all of it.
     CreateDatabase({{"Komora A", 11, 0, true}});
+    TADOConnection connection(nullptr);
+    connection.SetConnectionString(VapordeckConnectionString(Folder.string()));
+    connection.Open();
+    TParameters none;
+    connection.Execute("INSERT INTO KilnTable (Name, DeviceAdr, DeviceType, Active) VALUES (NULL, 12, 2, 1)", none);
+    connection.Close();
     MakeForm();
-    Messages.Answers = {mrOk, mrCancel};  // the link failure, then no other settings
+    CancelTheLinkQuestion();
     ASSERT_TRUE(Form->RunStartUp());
+    ASSERT_EQ(OpenWindows(), 2);
+    const WideString unnamed = FormatText(StrKomoraNaAdresi, {u"12"});
+    EXPECT_EQ(AnsiToWide(ChamberWindows[1]->GetCaption()), unnamed);
+    Messages.WhileShown = nullptr;
     Messages.Shown.clear();
     Messages.Answers.clear();  // every question answered with OK
-    Form->SetBounds(40, 30, 800, 600);  // a placement to save
+    Form->SetBounds(40, 30, 800, 600);  // a placement to save, and chart ranges
+    for (int slot : {0, 1})
+        ChamberWindows[slot]->Chart1->GetLeftAxis()->SetMaximum(130);
     SetFileReplacementProbe(RefuseSettingsWrites);
     TCloseAction action = caHide;
     EXPECT_NO_THROW(Form->FormClose(Form, action));
+    ProcessPendingMessages();
     SetFileReplacementProbe(nullptr);
     EXPECT_EQ(action, caFree);
     EXPECT_EQ(OpenWindows(), 0);
-    ASSERT_GE(Messages.Shown.size(), 2u);
-    const WideString& report = Messages.Shown[0].Text;
-    EXPECT_EQ(report.substr(0, StrPodesavanjaNisuSacuvana.size()), StrPodesavanjaNisuSacuvana) << WideToAnsi(report);
-    EXPECT_EQ(Messages.Shown[1].Text, StrPrekidApplikacije);
+    ASSERT_EQ(Messages.Shown.size(), 2u) << WideToUtf8(Messages.Shown.back().Text);
+    EXPECT_EQ(Messages.Shown[0].Text, StrPrekidApplikacije);
+    const WideString& report = Messages.Shown[1].Text;
+    EXPECT_EQ(report.substr(0, StrPodesavanjaNisuSacuvana.size()), StrPodesavanjaNisuSacuvana) << WideToUtf8(report);
+    for (const WideString& what : {StrNesacuvanGlavniProzor, FormatText(StrNesacuvanaKomora, {u"Komora A"}),
+                                   FormatText(StrNesacuvanaKomora, {unnamed})})
+        EXPECT_NE(report.find(what), WideString::npos) << WideToUtf8(what) << " is not named in " << WideToUtf8(report);
 }
 
 } // namespace
@@ -712,3 +731,57 @@ TEST_F(MainFormTest, ADamagedJournalOfWhatTheDatabaseOwedIsToldAndPutAsideAndThe
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(aside), {}), damaged);
     EXPECT_FALSE(DataModule1->FChargeJournal.Owes(1));
 }
+
+namespace {
+
+TEST_F(MainFormTest, AFirstStartShowsEveryToolButtonWhole)
+{
+    // No stored placement: the window comes up as wide as its default, in every language it may speak.
+    CreateDatabase({{"Komora A", 11, 0, true}});
+    MakeForm();
+    Messages.Answers = {mrOk, mrCancel};
+    ASSERT_TRUE(Form->RunStartUp());
+    ProcessPendingMessages();
+    ASSERT_EQ(Form->GetWidth(), 525);
+    // The widest caption of the built-in texts, and of the English and Cyrillic files shipped.
+    const WideString longest[] = {u"", u"Tile horizontally", u"Сложи хоризонтално"};
+    for (const WideString& caption : longest) {
+        SCOPED_TRACE(WideToUtf8(caption));
+        if (!caption.empty())
+            Form->ToolButton10->SetCaption(WideToAnsi(caption));
+        ProcessPendingMessages();
+        TToolBar* bar = Form->ToolBar2;
+        const TRect shown = bar->GetClientRect();
+        ASSERT_LE(bar->GetTop() + bar->GetHeight(), Form->GetClientHeight());
+        for (int i = 0; i < bar->GetButtonCount(); ++i) {
+            TToolButton* button = bar->GetButtons(i);
+            if (button->GetStyle() == tbsSeparator)
+                continue;
+            SCOPED_TRACE(button->GetCaption());
+            EXPECT_TRUE(button->GetVisible());
+            EXPECT_GE(button->GetLeft(), shown.Left);
+            EXPECT_GE(button->GetTop(), shown.Top);
+            EXPECT_LE(button->GetLeft() + button->GetWidth(), shown.Right);
+            EXPECT_LE(button->GetTop() + button->GetHeight(), shown.Bottom);
+        }
+    }
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(MainFormTest, ASettingsDiskFullAtTheStartStillSupervisesEveryKiln)
+{
+    // A kiln with no stored range and place yet: its window's defaults cannot be written either.
+    CreateDatabase({{"Komora A", 11, 0, true}});
+    MakeForm();
+    CancelTheLinkQuestion();
+    SetFileReplacementProbe(RefuseSettingsWrites);
+    const bool started = Form->RunStartUp();
+    SetFileReplacementProbe(nullptr);
+    ASSERT_TRUE(started);
+    EXPECT_EQ(OpenWindows(), 1);
+}
+
+} // namespace

@@ -11,6 +11,7 @@
 #include "app/Main.h"
 #include "app/Qrlist.h"
 #include "language/Ulanguage.h"
+#include "framework/testing/TestFiles.h"
 #include "controls/unicode/Uktcomctrls.h"
 #include "controls/unicode/Uktdbgrids.h"
 #include "framework/chart/Chart.h"
@@ -31,6 +32,43 @@ namespace {
 TDateTime At(int month, int day, int hour, int minute, int second = 0)
 {
     return EncodeDate(2026, month, day) + EncodeTime(hour, minute, second, 0);
+}
+
+// A word of a printed page as an outside reader places it (in points, from the top).
+struct TPrintedWord {
+    double x0, y0, x1, y1;
+    std::string text;
+};
+
+std::vector<TPrintedWord> PrintedWords(const AnsiString& pdf, const std::filesystem::path& boxes)
+{
+    EXPECT_EQ(std::system(("pdftotext -f 1 -l 1 -bbox '" + pdf + "' '" + boxes.string() + "'").c_str()), 0);
+    std::stringstream all;
+    all << std::ifstream(boxes).rdbuf();
+    const std::string html = all.str();
+    std::vector<TPrintedWord> words;
+    const std::regex word(R"re(<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)" yMax="([\d.]+)">([^<]*)</word>)re");
+    for (std::sregex_iterator it(html.begin(), html.end(), word), end; it != end; ++it)
+        words.push_back({std::stod((*it)[1]), std::stod((*it)[2]), std::stod((*it)[3]), std::stod((*it)[4]), (*it)[5]});
+    return words;
+}
+
+// The pairs of words above bottom that cover each other.
+std::vector<std::string> Overlapping(const std::vector<TPrintedWord>& words, double bottom)
+{
+    std::vector<std::string> overlaps;
+    for (std::size_t i = 0; i < words.size(); ++i)
+        for (std::size_t j = i + 1; j < words.size(); ++j) {
+            const TPrintedWord& a = words[i];
+            const TPrintedWord& b = words[j];
+            if (a.y0 > bottom || b.y0 > bottom)
+                continue;
+            const double dx = std::min(a.x1, b.x1) - std::max(a.x0, b.x0);
+            const double dy = std::min(a.y1, b.y1) - std::max(a.y0, b.y0);
+            if (dx > 0.5 && dy > 0.5)
+                overlaps.push_back(a.text + " / " + b.text);
+        }
+    return overlaps;
 }
 
 // Charge 1: kiln 3, chamber 2, 10:00 to 12:00 on 1 March, a measurement every minute from 9:59 to 12:01.
@@ -455,46 +493,72 @@ TEST_F(ReportDlg, EveryTextOfTheHeaderIsPrintedWholeAndClearOfTheOthersInBothRep
         OpenReport(
             dialog, 1, [&](TGenIzvestajForm& options) { (options.*r.button)->Click(); },
             [&](TQuickRep* report, TCustomForm*) { report->ExportToPdf(pdf); });
-        // The words of the first page as an outside reader places them (in points, from the top).
-        const AnsiString boxes = (Folder / "boxes.html").string();
-        ASSERT_EQ(std::system(("pdftotext -f 1 -l 1 -bbox '" + pdf + "' '" + boxes + "'").c_str()), 0);
-        std::stringstream all;
-        all << std::ifstream(boxes).rdbuf();
-        const std::string html = all.str();
-        struct Word {
-            double x0, y0, x1, y1;
-            std::string text;
-        };
-        std::vector<Word> words;
-        const std::regex word(R"re(<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)" yMax="([\d.]+)">([^<]*)</word>)re");
-        for (std::sregex_iterator it(html.begin(), html.end(), word), end; it != end; ++it)
-            words.push_back({std::stod((*it)[1]), std::stod((*it)[2]), std::stod((*it)[3]), std::stod((*it)[4]), (*it)[5]});
+        const std::vector<TPrintedWord> words = PrintedWords(pdf, Folder / "boxes.html");
         // Every word of the kiln's name is there whole (the last one followed by the chamber).
         std::istringstream nameWords(longName);
         for (std::string part; nameWords >> part;) {
-            const bool found = std::any_of(words.begin(), words.end(), [&](const Word& w) { return w.text.rfind(part, 0) == 0; });
+            const bool found =
+                std::any_of(words.begin(), words.end(), [&](const TPrintedWord& w) { return w.text.rfind(part, 0) == 0; });
             EXPECT_TRUE(found) << "\"" << part << "\" of the kiln's name is not printed";
         }
         // No two words of the header (down to a little below its last line) cover each other.
         double headerBottom = 0;
-        for (const Word& w : words)
+        for (const TPrintedWord& w : words)
             if (w.text == "Bulevar" || w.text.rfind("12A", 0) == 0)
                 headerBottom = std::max(headerBottom, w.y1 + 40);
         ASSERT_GT(headerBottom, 0);
-        std::vector<std::string> overlaps;
-        for (std::size_t i = 0; i < words.size(); ++i)
-            for (std::size_t j = i + 1; j < words.size(); ++j) {
-                const Word& a = words[i];
-                const Word& b = words[j];
-                if (a.y0 > headerBottom || b.y0 > headerBottom)
-                    continue;
-                const double dx = std::min(a.x1, b.x1) - std::max(a.x0, b.x0);
-                const double dy = std::min(a.y1, b.y1) - std::max(a.y0, b.y0);
-                if (dx > 0.5 && dy > 0.5)
-                    overlaps.push_back(a.text + " / " + b.text);
-            }
-        EXPECT_EQ(overlaps, std::vector<std::string>{});
+        EXPECT_EQ(Overlapping(words, headerBottom), std::vector<std::string>{});
     }
+}
+
+TEST_F(ReportDlg, EveryCaptionOfALanguageFileIsPrintedClearOfTheValuesInBothReports)
+{
+    // A language whose captions of the header and of the table's columns are far wider than the places
+    // the design gave them.
+    TScratchFolder folder("vd-report-captions-");
+    std::filesystem::create_directories(folder.Path() / "Language");
+    std::ofstream(folder.Path() / "Language" / "long.txt", std::ios::binary)
+        << "[Description]\r\nNameLang=Long\r\n[Strings]\r\n"
+           "StrIdentBrojProcesa=Identification number of the steaming process:\r\n"
+           "StrVreme=Period of the steaming process from start to end:\r\n"
+           "StrKomora=Steaming kiln and its chamber:\r\n"
+           "StrLokacija=Location of the steaming kiln:\r\n"
+           "StrRegBroj=Registration number in the register:\r\n"
+           "StrNazivFirme=Name of the company running the plant:\r\n"
+           "StrAdresa=Address of the company's head office:\r\n"
+           "StrKomentar=Country of the company's head office:\r\n"
+           "StrOdgLice=Person responsible for plant protection and for this record:\r\n"
+           "StrTTVreme=Time of the measurement\r\n"
+           "SKStrSetPointTemperature=Set point of the air temperature\r\n"
+           "SKStrAirTemperature=Measured temperature of the air\r\n"
+           "SKStrWoodTemperature=Measured temperature inside the wood\r\n";
+    const AnsiString previousDir = GetCurrentDir();
+    ASSERT_TRUE(SetCurrentDir(folder.Path().string()));
+    Jezici = TLangTable();
+    ASSERT_TRUE(ReadAvailableLanguages());
+    SetActiveLanguage(1);
+    for (TUktButton* TGenIzvestajForm::*button : {&TGenIzvestajForm::Button1, &TGenIzvestajForm::Button3}) {
+        const bool graphic = button == &TGenIzvestajForm::Button1;
+        SCOPED_TRACE(graphic ? "graphic" : "text");
+        const AnsiString pdf = Pdf("report.pdf");
+        TReportDlg dialog(nullptr, 0);
+        OpenReport(
+            dialog, 1, [&](TGenIzvestajForm& options) { (options.*button)->Click(); },
+            [&](TQuickRep* report, TCustomForm*) { report->ExportToPdf(pdf); });
+        const std::vector<TPrintedWord> words = PrintedWords(pdf, Folder / "boxes.html");
+        ASSERT_FALSE(words.empty());
+        // The whole text report; the graphic one down to its chart, titled with the charge's comment
+        // below the header's own line of it.
+        double bottom = graphic ? 0 : 1e9;
+        for (const TPrintedWord& w : words)
+            if (graphic && w.text == "Bukva")
+                bottom = std::max(bottom, w.y0 - 1);
+        ASSERT_GT(bottom, 0);
+        EXPECT_EQ(Overlapping(words, bottom), std::vector<std::string>{});
+    }
+    SetActiveLanguage(0);
+    SetCurrentDir(previousDir);
+    Jezici = TLangTable();
 }
 
 TEST_F(ReportDlg, ACaptionWiderThanItsPlaceIsPrintedWholeInBothReports)

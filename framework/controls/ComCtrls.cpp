@@ -631,7 +631,7 @@ void TToolBar::Arrange()
             if (button->FStyle != tbsSeparator && button->FStyle != tbsDivider)
                 width = std::max(width, MeasureText(GetFont(), WithoutAccel(button->GetWideText())) + 8);
     const int clientWidth = GetClientWidth();
-    int x = 0, y = 0;
+    int x = 0, y = 0, extent = 0;
     for (TToolButton* button : FButtons) {
         if (!button->GetVisible())
             continue;
@@ -643,9 +643,20 @@ void TToolBar::Arrange()
         }
         button->SetBounds(x, y, w, height);
         x += w;
+        extent = y + height;
     }
+    FRowsExtent = extent;
+    AdjustSize();
     FArranging = false;
     Invalidate();
+}
+
+bool TToolBar::CanAutoSize(int&, int& newHeight)
+{
+    if (FRowsExtent <= 0)
+        return false;
+    newHeight = FRowsExtent + GetHeight() - GetClientHeight();
+    return true;
 }
 
 void TToolBar::Paint() { Fill(GetCanvas(), GetClientRect(), GetColor()); }

@@ -181,6 +181,9 @@ public:
     bool GetWrapable() const { return FWrapable; }
     void SetWrapable(bool value);
     void Notification(TComponent* component, TOperation operation) override;
+    // With AutoSize the bar is as high as the rows its buttons wrap into, so a button wrapped onto a
+    // row of its own is not hidden below the bar's edge.
+    bool CanAutoSize(int& newWidth, int& newHeight) override;
 
 protected:
     void AlignControls(TControl* control, TRect& rect) override;
@@ -199,6 +202,8 @@ private:
     bool FFlat = false;
     bool FWrapable = true;
     bool FArranging = false;
+    // How far down the arranged buttons reach (0 with none shown).
+    int FRowsExtent = 0;
 };
 
 // --- tabs and pages ----------------------------------------------------------------------------------

@@ -169,7 +169,14 @@ TEST(LanguageFiles, TheProgramReadsEveryTextOfEveryFileWhole)
     Jezici = TLangTable();
 
     ASSERT_EQ(read.size(), 3u);
-    EXPECT_EQ(read["sr-Latn"], defaults) << "the Latin file holds the built-in texts";
+    // The Latin file holds the built-in texts, but for the panels' start and stop questions: built in
+    // in English, the file words them in Serbian, as the buttons of their box are.
+    std::vector<WideString> latin = read["sr-Latn"];
+    ASSERT_EQ(latin.size(), defaults.size());
+    for (int i = 0; i < LanguageTextCount; ++i)
+        if (WideString(LanguageTexts[i].Name) == u"StrStartProces" || WideString(LanguageTexts[i].Name) == u"StrStopProces")
+            latin[static_cast<std::size_t>(i)] = defaults[static_cast<std::size_t>(i)];
+    EXPECT_EQ(latin, defaults) << "the Latin file holds the built-in texts";
     const std::vector<WideString>& cyrillic = read["sr-Cyrl"];
     const std::vector<WideString>& english = read["en"];
     ASSERT_EQ(cyrillic.size(), defaults.size());
