@@ -55,10 +55,10 @@ constexpr int IdleWaitMs = 1000;
 constexpr Int64 AnswerBatchMs = 50;
 // Pause after a failed exchange, so a broken link is not hammered.
 constexpr int FailureBackOffMs = 1000;
-// A link taken down for longer than this (an OK in the Communication dialog that could not open the
-// new one, a serial port that is not there yet) answers the front request with the time-out status, one
-// a wait, so the frames go offline instead of showing, and having recorded, their last values for as long
-// as the link stays down. A link change that opens its link at once stays within it.
+// A link that was up and is taken down for longer than this (an OK in the Communication dialog that could
+// not open the new one) answers the front request with the time-out status, one a wait, so the frames go
+// offline instead of showing, and having recorded, their last values for as long as the link stays down.
+// A link change that opens its link at once stays within it; a link never up has no frame online.
 constexpr Int64 LinkDownGraceMs = 5000;
 
 // Pauses between attempts to reach a gateway that went away: doubled after each failed one.
@@ -288,14 +288,17 @@ bool Comm::Pass()
     }
     int type = ConnectionType;
     const bool linkUp = LinkReady.load() && (type == 0 || type == 1);
-    if (linkUp)
+    if (linkUp) {
+        FLinkWasUp = true;
         FLinkDownSinceMs = -1;
-    else if (FLinkDownSinceMs < 0)
+    } else if (FLinkWasUp && FLinkDownSinceMs < 0) {
         FLinkDownSinceMs = LinkIo::NowMs();
+    }
     if (empty || !linkUp) {
         // Nothing to send, or no link to send it on: the requests wait in the queue, in order, and
         // what was filed goes to the frames before the wait. A link down for long is not heard from.
-        if (!empty && LinkIo::NowMs() - FLinkDownSinceMs >= LinkDownGraceMs && TakeFront()) {
+        if (!empty && FLinkDownSinceMs >= 0 && LinkIo::NowMs() - FLinkDownSinceMs >= LinkDownGraceMs &&
+            TakeFront()) {
             FLastAnswer = AnsiString(1, static_cast<char>(bsTimeOut));
             File();
         }

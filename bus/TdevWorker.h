@@ -128,8 +128,9 @@ private:
     bool FSerialLost = false;
     HANDLE FLostHandle = 0;
     int FReconnectPauseMs = 0;
-    // When the worker first found the link down (-1: it is up).
+    // When the worker first found the link down after it was up (-1: up, or never up yet).
     Int64 FLinkDownSinceMs = -1;
+    bool FLinkWasUp = false;
     // The gateway client whose last exchange ended on its own answer: no late line can be waiting there.
     const TIdTCPClient* FCleanClient = nullptr;
     // Answers filed but not yet handed to the user-interface thread, and when they last were.
