@@ -217,9 +217,10 @@ void TChargeRecorder::Observe(TOwedChamber& runs, const TChamberReading& reading
 void TChargeRecorder::StoreOwedRuns(TOwedChamber& runs, int channel, int operatorId)
 {
     while (!runs.empty()) {
+        if (runs.front().Restored)
+            if (std::optional<TOwedRun> later = TakeWhatIsStored(runs.front(), channel))
+                runs.insert(runs.begin() + 1, std::move(*later));
         TOwedRun& run = runs.front();
-        if (run.Restored)
-            TakeWhatIsStored(run, channel);
         if (run.MayBeOpen) {
             // Seen while the database could not tell: a charge it holds open is this run's.
             run.ChargeID = OpenChargeOf(channel);
@@ -263,7 +264,7 @@ void TChargeRecorder::StoreOwedRuns(TOwedChamber& runs, int channel, int operato
         runs.clear();
 }
 
-void TChargeRecorder::TakeWhatIsStored(TOwedRun& run, int channel)
+std::optional<TOwedRun> TChargeRecorder::TakeWhatIsStored(TOwedRun& run, int channel)
 {
     // The journal may lag behind the database by the writes of one step (the program ended between
     // them): a charge opened with the run's start, and measurements up to the latest one the charge
@@ -288,6 +289,33 @@ void TChargeRecorder::TakeWhatIsStored(TOwedRun& run, int channel)
         }
         query.Close();
     }
+    std::optional<TOwedRun> later;
+    if (run.ChargeID != 0) {
+        // The journal may also lag behind a finished charge (it could not be written when the end was
+        // stored): the stored end is the run's, not a stop seen since, and the measurements taken after
+        // it, while the run still looked under way, belong to a run that began after it.
+        query.GetSQL()->SetText("SELECT EndTime FROM ChargeTable WHERE ( ChargeID = :charge_id )");
+        query.GetParameters()->ParamByName("charge_id")->SetAsInteger(run.ChargeID);
+        query.Open();
+        TField* end = query.IsEmpty() ? nullptr : query.FieldByName("EndTime");
+        if (end && !end->IsNull()) {
+            const TDateTime storedEnd = end->GetAsDateTime();
+            const TDateTime seenEnd = run.EndSeenAt;
+            run.EndSeenAt = storedEnd;
+            std::deque<TPendingMeasurement> after;
+            while (!run.Pending.empty() && run.Pending.back().MeasuredAt > storedEnd + Margin) {
+                after.push_front(std::move(run.Pending.back()));
+                run.Pending.pop_back();
+            }
+            if (!after.empty()) {
+                later.emplace();
+                later->StartSeenAt = after.front().MeasuredAt;
+                later->EndSeenAt = seenEnd > storedEnd + Margin ? seenEnd : 0;
+                later->Pending = std::move(after);
+            }
+        }
+        query.Close();
+    }
     if (run.ChargeID != 0 && !run.Pending.empty()) {
         query.GetSQL()->SetText("SELECT MAX(Time) AS Latest FROM MeasurmentTable WHERE ( ChargeID = :charge_id )");
         query.GetParameters()->ParamByName("charge_id")->SetAsInteger(run.ChargeID);
@@ -301,6 +329,7 @@ void TChargeRecorder::TakeWhatIsStored(TOwedRun& run, int channel)
         query.Close();
     }
     run.Restored = false;
+    return later;
 }
 
 void TChargeRecorder::StorePending(TOwedRun& run)

@@ -8,6 +8,8 @@
 #include "framework/controls/Dialogs.h"
 #include "framework/core/Types.h"
 
+#include <optional>
+
 class TBelvoDevice;
 
 // The reading of chamber index (0-based) from a KV14/KV12 or KV11 panel; a chamber the panel does
@@ -70,7 +72,10 @@ private:
     void Observe(TOwedChamber& runs, const TChamberReading& reading, int chargeId, bool chargeKnown);
     void StoreOwedRuns(TOwedChamber& runs, int channel, int operatorId);
     void StorePending(TOwedRun& run);
-    void TakeWhatIsStored(TOwedRun& run, int channel);
+    // What of a run read back from the journal the database already holds. A run the database has
+    // finished is over at the stored end; what was measured after that end is given back as a run
+    // of its own.
+    std::optional<TOwedRun> TakeWhatIsStored(TOwedRun& run, int channel);
     void Report(const WideString& text, TMsgDlgType type = mtError);
     void Report(const TRecordingMessage& message);
 

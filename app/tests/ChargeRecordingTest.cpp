@@ -684,6 +684,75 @@ TEST_F(ChargeRecordingTest, WhatTheDatabaseOwedIsStoredByTheKilnsNextRecorderOnc
     }
 }
 
+TEST_F(ChargeRecordingTest, AJournalBehindAFinishedChargeGivesItNoMeasurementOfALaterRun)
+{
+    // The journal took a run while it went on; the database then took the whole run, start to end, but
+    // the file could not be written any more, so it still says the run goes on. At the next start the
+    // chamber runs a new charge while the database cannot be reached: what is measured then is the new run's.
+    const AnsiString journalFile = TChargeJournal::FileNameIn(FolderName());
+    DataModule1->FChargeJournal.Open(journalFile);
+    const double base = SecondsOf(Now());
+    TKV11 panel(nullptr, 0, 7, 1);
+    panel.FState = dsOnline;
+    auto recorder = std::make_unique<TChargeRecorder>(KilnID, 1);
+    StartTimer(*recorder, panel);
+
+    auto lockDatabase = [&] {
+        auto holder = std::make_unique<TADOConnection>(nullptr);
+        holder->SetConnectionString(VapordeckConnectionString(FolderName()));
+        holder->Open();
+        holder->BeginTrans();
+        return holder;
+    };
+    auto holder = lockDatabase();
+    panel.FRunning = 1;
+    panel.FAmbientTemperature = 50;
+    Clock->Advance(2 * Tick);  // +10: the run starts; +20: measured
+    AnsiString goingOn;
+    ASSERT_EQ(ReadFileBytes(journalFile, goingOn), 0);
+    panel.FAmbientTemperature = 51;
+    Clock->Advance(7 * Tick);  // +90: measured
+    panel.FRunning = 0;
+    Clock->Advance(Tick);  // +100: it stopped
+    holder->RollbackTrans();
+    holder.reset();
+    Clock->Advance(Tick);  // +110: all of it stored
+    Timer.reset();
+    recorder.reset();
+    ASSERT_EQ(Charges().size(), 1u);
+    std::ofstream(journalFile, std::ios::binary) << std::string(goingOn);
+
+    // The next start, with a new run going on and the database out of reach for its first minutes (its
+    // folder is a network share not there yet).
+    const AnsiString file = VapordeckDatabasePath(FolderName());
+    const AnsiString away = file + ".away";
+    delete DataModule1;
+    DataModule1 = new TDataModule1(nullptr);
+    ASSERT_EQ(std::rename(file.c_str(), away.c_str()), 0);
+    EXPECT_ANY_THROW(DataModule1->ConnectTo(FolderName()));
+    DataModule1->FChargeJournal.Open(journalFile);
+    panel.FRunning = 1;
+    panel.FAmbientTemperature = 60;
+    recorder = std::make_unique<TChargeRecorder>(KilnID, 1);
+    StartTimer(*recorder, panel);
+    Clock->Advance(16 * Tick);
+    ASSERT_EQ(std::rename(away.c_str(), file.c_str()), 0);
+    Clock->Advance(2 * Tick);
+
+    const std::vector<TChargeRow> charges = Charges();
+    ASSERT_EQ(charges.size(), 2u);
+    EXPECT_EQ(SecondsOf(charges[0].EndTime) - base, 100);
+    EXPECT_FALSE(charges[1].Complete);
+    int later = 0;
+    for (const TMeasurementRow& row : Measurements()) {
+        SCOPED_TRACE(SecondsOf(row.Time) - base);
+        const bool before = SecondsOf(row.Time) - base <= 100;
+        EXPECT_EQ(row.ChargeID, before ? charges[0].ChargeID : charges[1].ChargeID);
+        later += !before;
+    }
+    EXPECT_GT(later, 0) << "the new run's measurements taken while the database was locked are lost";
+}
+
 TEST_F(ChargeRecordingTest, AJournalThatCannotBeWrittenIsToldOnceAndWhatItOwedIsStoredOnceWhenTheDatabaseServes)
 {
     // Another program holds the database's write lock while a run starts and is measured; the journal
