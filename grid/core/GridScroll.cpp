@@ -4,6 +4,8 @@
 // follows when the user sized a column or a row.
 #include "grid/core/Rudiviz.h"
 
+#include "framework/controls/GridLimits.h"
+
 #include "grid/support/Gxobj.h"
 
 #include <algorithm>
@@ -127,7 +129,7 @@ void TVedIvuzedOvuv::SetScrollColor(TColor value)
 
 void TVedIvuzedOvuv::SetScrollWidth(int value)
 {
-    FScrollWidth = std::max(0, value);
+    FScrollWidth = std::clamp(value, 0, GridMaxExtent);
     UpdateWidth();
 }
 
