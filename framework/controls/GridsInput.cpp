@@ -1,6 +1,7 @@
 // The grid base's input: keyboard navigation, the mouse (selecting, dragging a selection with scrolling
 // while the mouse is outside the cells, sizing and moving columns and rows in the fixed bands), the wheel,
 // and the scroll bars the grid draws beside its cells.
+#include "framework/controls/GridLimits.h"
 #include "framework/controls/Grids.h"
 #include "framework/controls/qt/WindowBackend.h"
 
@@ -408,7 +409,8 @@ void TCustomGrid::SetBarLook(TScrollBarLook value)
 
 void TCustomGrid::SetBarWidth(int value)
 {
-    value = std::max(0, value);
+    // Cut as any extent is: a bar wider than a window can be would take the client's size past the int range.
+    value = std::clamp(value, 0, GridMaxExtent);
     if (value == FBarWidth)
         return;
     const int oldW = GetClientWidth(), oldH = GetClientHeight();

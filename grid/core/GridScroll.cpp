@@ -4,6 +4,8 @@
 // follows when the user sized a column or a row.
 #include "grid/core/Rudiviz.h"
 
+#include "framework/controls/GridLimits.h"
+
 #include "grid/support/Gxobj.h"
 
 #include <algorithm>
@@ -127,7 +129,7 @@ void TVedIvuzedOvuv::SetScrollColor(TColor value)
 
 void TVedIvuzedOvuv::SetScrollWidth(int value)
 {
-    FScrollWidth = std::max(0, value);
+    FScrollWidth = std::clamp(value, 0, GridMaxExtent);
     UpdateWidth();
 }
 
@@ -190,11 +192,10 @@ void TVedIvuzedOvuv::UpdateHScroller()
     if (!FScrollProportional || FZooming || ComponentState().Contains(csLoading))
         return;
     const int line = TBaseGrid::GetGridLineWidth();
-    std::int64_t fixedW = line, total = line, before = line, allW = 0;
+    std::int64_t fixedW = line, total = line, before = line;
     const int fixedCols = GetFixedColsEx();
     for (int col = 0; col < GetColCount(); ++col) {
         const int w = GetColWidths(col);
-        allW += w;
         if (col < fixedCols)
             fixedW += w + line;
         else {
@@ -204,9 +205,10 @@ void TVedIvuzedOvuv::UpdateHScroller()
         }
     }
     const TProportion p = Proportion(fixedW, total, before, GetWidth(), GetBarScale(0).Position, false);
+    // Once everything fits the bar goes back to the grid's own range, which has nothing to scroll: a
+    // proportion kept from before would leave a thumb that moves nothing.
     if (p.Fits) {
-        if (allW < GetWidth())
-            SetBarScale(0, {});
+        SetBarScale(0, {});
         return;
     }
     SetBarScale(0, {p.Max + 1, p.Page, p.Pos});
@@ -231,8 +233,10 @@ void TVedIvuzedOvuv::UpdateVScroller()
         }
     }
     const TProportion p = Proportion(fixedH, total, before, GetHeight(), GetBarScale(1).Position, true);
-    if (p.Fits)
+    if (p.Fits) {
+        SetBarScale(1, {});
         return;
+    }
     SetBarScale(1, {p.Max + 1, p.Page, p.Pos});
 }
 

@@ -1121,10 +1121,10 @@ TEST_F(GridInput, ProportionalThumbCoversTheVisibleShare)
     EXPECT_EQ(Grid->GetBarScale(1).Range, 213);
     EXPECT_EQ(Grid->GetBarScale(1).Page, 86);
 
-    // Everything fits: the bar keeps what it had.
+    // Everything fits: the bar is the grid's own again, with nothing to scroll, not the last proportion.
     Grid->SetRowCount(10);
     Grid->UpdateVScroller();
-    EXPECT_EQ(Grid->GetBarScale(1).Range, 213);
+    EXPECT_EQ(Grid->GetBarScale(1).Range, 0);
 
     // Switched off: the bar counts rows again.
     Grid->SetRowCount(50);

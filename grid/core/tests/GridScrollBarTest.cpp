@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
 #include <vector>
 
 namespace {
@@ -163,4 +164,22 @@ TEST_F(GridScrollBars, AnIntegralHeightLeavesRoomForTheHorizontalBarAsWideAsItIs
     Grid->SetBounds(0, 0, 320, 200);
     EXPECT_EQ(Grid->GetHeight(), 198);   // 200 - 30 = 170, less 170 mod 21, plus the bar
     EXPECT_EQ(Grid->GetClientHeight() % Grid->GetDefaultRowHeight(), 0);
+}
+
+TEST_F(GridScrollBars, AFlatBarWiderThanAnyWindowLeavesNoClientAreaAndGivesItBackWhenNarrowed)
+{
+    Grid->SetBorderStyle(bsSingle);   // the bar's width adds to the border's
+    Grid->SetScrollType(ssFlat);
+    Grid->SetScrollWidth(12);
+    const int clientW = Grid->GetClientWidth(), clientH = Grid->GetClientHeight();
+    for (int width : {GridMaxExtent + 1, INT_MAX}) {
+        SCOPED_TRACE(width);
+        Grid->SetScrollWidth(width);
+        EXPECT_EQ(Grid->GetClientWidth(), 0);
+        EXPECT_EQ(Grid->GetClientHeight(), 0);
+        EXPECT_NE(RenderToImage(Grid), nullptr);
+        Grid->SetScrollWidth(12);
+        EXPECT_EQ(Grid->GetClientWidth(), clientW);
+        EXPECT_EQ(Grid->GetClientHeight(), clientH);
+    }
 }

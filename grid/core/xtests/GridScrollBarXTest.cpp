@@ -3,11 +3,14 @@
 #include "framework/controls/Forms.h"
 #include "framework/core/SysUtils.h"
 #include "framework/testing/RealInput.h"
+#include "framework/testing/TestKit.h"
 #include "grid/core/Rudiviz.h"
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
+#include <vector>
 
 namespace {
 constexpr Cardinal ScrollPatience = 20000;
@@ -193,4 +196,53 @@ TEST(GridScrollBarOnScreen, AProportionalThumbIsAsWideAsTheShareInViewAndDragged
     ASSERT_TRUE(WaitUntil([&] { return grid->GetLeftCol() + grid->GetVisibleColCount() == grid->GetColCount(); },
                           ScrollPatience))
         << grid->GetLeftCol();
+}
+
+TEST(GridScrollBarOnScreen, AProportionalBarShowsNoThumbOnceEveryRowFitsAndOneAgainWhenTheyDoNot)
+{
+    if (!RealScreenPresent())
+        GTEST_SKIP() << "no virtual X screen";
+    struct TCase {
+        const char* Name;
+        std::function<void(TVedIvuzedOvuv*)> Fit, Overflow;
+    };
+    const TCase cases[] = {
+        {"fewer rows", [](TVedIvuzedOvuv* g) { g->SetRowCount(5); }, [](TVedIvuzedOvuv* g) { g->SetRowCount(60); }},
+        {"rows hidden", [](TVedIvuzedOvuv* g) { g->HideRows(5, 55); }, [](TVedIvuzedOvuv* g) { g->UnHideRows(5, 55); }},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        auto form = std::make_unique<TForm>(nullptr);
+        form->SetBounds(40, 40, 420, 320);
+        auto* grid = new TVedIvuzedOvuv(form.get());
+        grid->SetParent(form.get());
+        grid->SetBounds(10, 10, 380, 260);
+        grid->SetColCount(3);
+        grid->SetRowCount(60);
+        grid->SetScrollProportional(true);
+        form->Show();
+        ASSERT_TRUE(WaitUntilExposed(form.get(), ScrollPatience));
+        const TRect thumb = grid->GetBarLayout(1).PartRect(spThumb);
+        ASSERT_GT(thumb.Height(), 0);
+        // What the screen shows along the middle of the vertical bar's track.
+        auto track = [&] {
+            const std::unique_ptr<TBitmap> screen = GrabFromScreen(form.get(), ScrollPatience);
+            const TPoint origin = form->ScreenToClient(grid->ClientToScreen(TPoint{0, 0}));
+            std::vector<TColor> column;
+            for (int y = thumb.Top; y < thumb.Bottom; ++y)
+                column.push_back(PixelOf(screen.get(), origin.X + (thumb.Left + thumb.Right) / 2, origin.Y + y));
+            return column;
+        };
+        const std::vector<TColor> withThumb = track();
+
+        c.Fit(grid);
+        ASSERT_TRUE(WaitUntil([&] { return grid->GetBarLayout(1).PartRect(spThumb).Height() <= 0; }, ScrollPatience))
+            << "a thumb " << grid->GetBarLayout(1).PartRect(spThumb).Height() << " high with nothing to scroll";
+        ASSERT_TRUE(WaitUntil([&] { return track() != withThumb; }, ScrollPatience)) << "the thumb still shows";
+
+        c.Overflow(grid);
+        ASSERT_TRUE(WaitUntil([&] { return grid->GetBarLayout(1).PartRect(spThumb) == thumb; }, ScrollPatience))
+            << grid->GetBarLayout(1).PartRect(spThumb).Height();
+        EXPECT_TRUE(WaitUntil([&] { return track() == withThumb; }, ScrollPatience)) << "the thumb is not drawn again";
+    }
 }
