@@ -196,6 +196,15 @@ protected:
         this->DefaultHandler(message);
         TextChanged();
     }
+    // Setters only store while the control loads, so a control already on screen would go on showing its
+    // old settings; once loading is over it paints what it read (held back inside an update bracket, whose
+    // end repaints anyway).
+    void Loaded() override
+    {
+        Base::Loaded();
+        if (FUpdateCount == 0)
+            this->Invalidate();
+    }
 
 private:
     void NotifyParent(Cardinal msg, TMessage&)
