@@ -123,6 +123,15 @@ public:
         UpdateControlCanvas();
     }
     Integer GetUpdateCount() const { return FUpdateCount; }
+    // Setters only store while the control loads, so a control already on screen would go on showing its
+    // old settings; once loading is over it paints what it read (held back inside an update bracket, whose
+    // end repaints anyway).
+    void Loaded() override
+    {
+        Base::Loaded();
+        if (FUpdateCount == 0)
+            this->Invalidate();
+    }
     // Repaints at once unless loading or inside an update.
     virtual void UpdateControlCanvas()
     {

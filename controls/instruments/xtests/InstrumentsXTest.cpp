@@ -6,6 +6,7 @@
 #include "controls/instruments/Mvdesign.h"
 #include "controls/instruments/Mvedit.h"
 #include "controls/instruments/Mvlabel.h"
+#include "controls/instruments/Mvlevelbar.h"
 #include "controls/instruments/Mvrocker.h"
 #include "controls/instruments/Mvspinner.h"
 #include "controls/instruments/Mvsystem.h"
@@ -14,6 +15,7 @@
 #include "framework/controls/ExtCtrls.h"
 #include "framework/controls/Forms.h"
 #include "framework/controls/StdExtCtrls.h"
+#include "framework/core/Filer.h"
 #include "framework/testing/RealInput.h"
 #include "framework/testing/TestKit.h"
 
@@ -779,4 +781,59 @@ TEST(InstrumentCursorOnScreen, CursorNinetyNineIsTheHandFromTheProgramsStart)
     int exitCode = -1;
     ASSERT_TRUE(program.WaitForExit(120000, exitCode));
     EXPECT_EQ(exitCode, 0);
+}
+
+// A control already on screen that reads new settings as a form loads it holds its paint back meanwhile,
+// and shows what it read once the loading is over, with nothing else asking it to paint.
+TEST_F(InstrumentsOnScreen, AControlReadWhileOnScreenShowsWhatItReadOnceLoaded)
+{
+    struct Case {
+        const char* name;
+        TControl* shown;
+        std::unique_ptr<TComponent> stored;
+    };
+    auto* bar = new TMvLevelBar(Form.get());
+    auto fullBar = std::make_unique<TMvLevelBar>(nullptr);
+    fullBar->SetPosition(fullBar->GetMaxValue());
+    auto* rocker = new TMvRocker(Form.get());
+    auto lowerDown = std::make_unique<TMvRocker>(nullptr);
+    lowerDown->SetState(Mvrocker::stLowerDown);
+    Case cases[] = {{"windowless level bar", bar, std::move(fullBar)},
+                    {"windowed rocker", rocker, std::move(lowerDown)}};
+    bar->SetParent(Form.get());
+    bar->SetBounds(200, 20, 30, 200);
+    rocker->SetParent(Form.get());
+    rocker->SetBounds(260, 20, 40, 100);
+    ProcessPendingMessages();
+
+    for (Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const TRect r = c.shown->GetBoundsRect();
+        auto picture = [&] {
+            auto shot = GrabFromScreen(Form.get());
+            std::vector<TColor> pixels;
+            for (int y = r.Top; y < r.Bottom; ++y)
+                for (int x = r.Left; x < r.Right; ++x)
+                    pixels.push_back(PixelOf(shot.get(), x, y));
+            return pixels;
+        };
+        const auto before = picture();
+        TMemoryStream stream;
+        WriteComponentState(&stream, c.stored.get());
+        stream.SetPosition(0);
+        ReadComponentState(&stream, c.shown);
+        ProcessPendingMessages();
+        const auto loaded = picture();
+        c.shown->Invalidate();
+        ProcessPendingMessages();
+        const auto repainted = picture();
+        auto differing = [](const std::vector<TColor>& a, const std::vector<TColor>& b) {
+            int n = 0;
+            for (size_t i = 0; i < a.size(); ++i)
+                n += a[i] != b[i];
+            return n;
+        };
+        ASSERT_GT(differing(before, repainted), 0);
+        EXPECT_EQ(differing(loaded, repainted), 0);
+    }
 }
