@@ -349,8 +349,9 @@ void TVedIvuzedOvuv::UnHideRows(int fromRow, int toRow)
     if (!IsHiddenRow(fromRow))
         return;
     const int first = HiddenLowerBound(fromRow);
-    // The row after the range, at most one past the last real row (no overflow at the end of the range).
-    int last = HiddenLowerBound(std::min(toRow, TotalRowCount() - 1) + 1) - 1;
+    // Every hidden row up to toRow, also one numbered past the rows a lowered row count left (no overflow
+    // at the end of the range).
+    int last = (toRow == INT_MAX ? FHiddenRows->Count() : HiddenLowerBound(toRow + 1)) - 1;
     // Runs of consecutive real rows come back as one block each, the last run first so that the
     // positions of the runs before it stay as they are.
     while (last >= first) {
@@ -358,7 +359,8 @@ void TVedIvuzedOvuv::UnHideRows(int fromRow, int toRow)
         while (runStart > first && HiddenItem(runStart - 1)->GetIdx() == HiddenItem(runStart)->GetIdx() - 1)
             --runStart;
         const int runLength = last - runStart + 1;
-        const int displ = HiddenItem(runStart)->GetIdx() - runStart;
+        // Rows hidden past what a lowered row count left come back after the last row.
+        const int displ = std::min(HiddenItem(runStart)->GetIdx() - runStart, GetRowCount());
         FRestoringRows = true;
         try {
             InsertDisplayRows(displ, runLength);

@@ -348,6 +348,22 @@ TEST_F(HiddenRows, RangesThatAreNotHiddenFromTheirFirstRowOrLieOutsideTheGridCha
     EXPECT_EQ(Shown(), "r0,r1,r2,r3,r4,r5,r6,r7,r8,r9");
 }
 
+TEST_F(HiddenRows, RowsHiddenPastALoweredRowCountComeBackAfterTheLastRow)
+{
+    // Showing every row used never to return once the row count was lowered below hidden rows.
+    Grid->HideRows(7, 9);
+    Grid->SetRowCount(5);
+    Grid->UnHideRowsAll();
+    EXPECT_EQ(Grid->NumHiddenRows(), 0);
+    EXPECT_EQ(Shown(), "r0,r1,r2,r3,r4,r7,r8,r9");
+
+    Grid->HideRows(6, 7);
+    Grid->SetRowCount(4);
+    Grid->UnHideRows(6, INT_MAX);
+    EXPECT_EQ(Grid->NumHiddenRows(), 0);
+    EXPECT_EQ(Shown(), "r0,r1,r2,r3,r8,r9");
+}
+
 TEST_F(HiddenRows, HidingEveryRowAndShowingThemAgain)
 {
     Grid->HideRows(0, 9);
