@@ -160,10 +160,10 @@ void TGridPageBuilder::PrintText(const AnsiString& text, int realCol, int row, c
 {
     // The strip ends at its last column: a cell reaching past the page is cut there.
     const int stripRight = FGrid->FPrintColOffset[last + 1];
-    if (textRect.Right > W)
+    const bool pastPage = textRect.Right > W;
+    if (pastPage)
         textRect.Right = std::min(textRect.Right, stripRight);
-    const TRect clip(textRect.Left, cell.Top, std::min(cell.Right, textRect.Right > W ? stripRight : cell.Right),
-                     cell.Bottom);
+    const TRect clip(textRect.Left, cell.Top, pastPage ? std::min(cell.Right, stripRight) : cell.Right, cell.Bottom);
     const int gh = FCanvas->TextHeight("gh");
     const int lineStep = (gh + Bounded(FSettings->RowSpacing)) + (gh + Bounded(FSettings->RowSpacing)) / 8;
 

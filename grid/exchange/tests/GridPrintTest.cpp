@@ -459,6 +459,23 @@ TEST(GridPrint, MergedBlockPrintsOnceWithItsOutlineOnly)
     }
 }
 
+TEST(GridPrint, MergedBlockPastThePageIsCutAtTheStripsEdge)
+{
+    // Columns of 900 put two on the first strip; the block of columns 1 and 2 reaches past the paper.
+    PrintGrid g(2, 2);
+    FillNumbered(g.Grid, 3, 3);
+    g.Grid->GetPrintSettings()->Centered = false;
+    g.Grid->OnPrintSetColumnWidth = [](TObject*, int, int& width) { width = 900; };
+    g.Grid->SetCells(1, 1, AnsiString(200, 'W'));
+    g.Grid->MergeCells(1, 1, 2, 1);
+    g.Grid->Print();
+    const TCanvasRecord* block = g.FindText(AnsiString(200, 'W'));
+    ASSERT_NE(block, nullptr);
+    const TCanvasRecord* neighbour = g.FindText("c1r0");
+    ASSERT_NE(neighbour, nullptr);
+    EXPECT_EQ(block->Rect.Right, neighbour->Rect.Right);
+}
+
 TEST(GridPrint, SelectedRowsAndColumnsAloneArePrinted)
 {
     PrintGrid g(2, 2);
