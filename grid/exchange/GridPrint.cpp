@@ -613,10 +613,12 @@ int TGridPageBuilder::PrintRowHeight(int row)
     } else {
         const TGridRect& rect = FGrid->FPrintRect;
         int last = 0;
+        // A row being drawn has set the fitted scale already and keeps it for its cells after this.
+        const double callerScale = FGrid->FPrintFitScale;
         for (int c = rect.Left; c <= rect.Right; ++c) {
             FGrid->FPrintFitScale = F;
             const int h = MeasurePrintCell(c, row).Y;
-            FGrid->FPrintFitScale = 1.0;
+            FGrid->FPrintFitScale = callerScale;
             last = h;
             if (h > height && !FGrid->IsYMergedCell(FGrid->RemapCol(c), row))
                 height = h;

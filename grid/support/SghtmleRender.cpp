@@ -383,6 +383,15 @@ public:
         return x >= XAdvance && x < Int64{XAdvance} + w && HitY >= LineRect.Top && HitY < Int64{LineRect.Top} + h;
     }
 
+    // The room a list image or an icon takes on the line, which is also the size it is drawn at. On screen
+    // its pixels follow the canvas resolution; printed, they follow the print scale alone, which already
+    // carries the printer's resolution (stretching a resolution-scaled size by it again drew the picture
+    // several times too large, over the text after it and out of its cell).
+    int PictureRoom(int pixels, int ppi) const
+    {
+        return Printing ? Scaled(pixels, ScaleFactor) : pixels * (ppi > 0 ? ppi : 96) / 96;
+    }
+
     void Image(const AnsiString& tag)
     {
         CountUp(S->ImageOrdinal);
@@ -407,8 +416,8 @@ public:
             const int index = ReadInt(src.substr(4));
             if (!Images || index < 0 || index >= Images->GetCount())
                 return;
-            w = Images->GetWidth() * (ppiX > 0 ? ppiX : 96) / 96;
-            h = Images->GetHeight() * (ppiY > 0 ? ppiY : 96) / 96;
+            w = PictureRoom(Images->GetWidth(), ppiX);
+            h = PictureRoom(Images->GetHeight(), ppiY);
             draw = [this, index, w, h](int x, int y) {
                 if (!Printing) {
                     Images->Draw(C, x, y, index);
@@ -417,7 +426,7 @@ public:
                 TBitmap bitmap;
                 bitmap.SetSize(Images->GetWidth(), Images->GetHeight());
                 Images->Draw(bitmap.GetCanvas(), 0, 0, index);
-                PrintBitmap(C, Rect(x, y, Grow(x, Scaled(w, ScaleFactor)), Grow(y, Scaled(h, ScaleFactor))), &bitmap);
+                PrintBitmap(C, Rect(x, y, Grow(x, w), Grow(y, h)), &bitmap);
             };
         } else if (StartsNoCase(src, 0, "SSYS:") || StartsNoCase(src, 0, "LSYS:")) {
             // The desktop's icon of a file or folder named as written, or a standard icon by number.
@@ -429,14 +438,9 @@ public:
                                       : GetDesktopFileIcon(name, large, *icon);
             if (!found)
                 return;
-            w = icon->GetWidth() * (ppiX > 0 ? ppiX : 96) / 96;
-            h = icon->GetHeight() * (ppiY > 0 ? ppiY : 96) / 96;
-            draw = [this, icon, w, h](int x, int y) {
-                if (Printing)
-                    C->StretchDraw(Rect(x, y, Grow(x, Scaled(w, ScaleFactor)), Grow(y, Scaled(h, ScaleFactor))), icon.get());
-                else
-                    C->StretchDraw(Rect(x, y, x + w, y + h), icon.get());
-            };
+            w = PictureRoom(icon->GetWidth(), ppiX);
+            h = PictureRoom(icon->GetHeight(), ppiY);
+            draw = [this, icon, w, h](int x, int y) { C->StretchDraw(Rect(x, y, Grow(x, w), Grow(y, h)), icon.get()); };
         } else {
             THTMLPicture* picture = FindPicture(src, srcWritten);
             if (!picture || picture->GetEmpty())
