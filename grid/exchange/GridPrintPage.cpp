@@ -189,15 +189,21 @@ void TGridPageBuilder::PrintText(const AnsiString& text, int realCol, int row, c
     }
     const int count = static_cast<int>(lines.size());
 
-    if (angle != 0 && count == 1) {
-        // The text turned about its start, its bounding box placed in the cell by the alignments.
-        const int widest = FCanvas->TextWidth(lines[0]);
+    if (angle != 0) {
+        // The text turned about its start, its bounding box placed in the cell by the alignments. Further
+        // lines follow the first across the direction of reading, as unturned lines follow downwards;
+        // written at the places of unturned lines they would cross each other.
+        int widest = 0;
+        for (const AnsiString& line : lines)
+            widest = std::max(widest, FCanvas->TextWidth(line));
+        const int lineGap = lineStep - Bounded(FSettings->RowSpacing);
+        const int blockHeight = count == 1 ? lineStep : lineStep + (count - 1) * lineGap;
         const double radians = angle * std::numbers::pi / 180.0;
         const double c = std::cos(radians), s = std::sin(radians);
         const int wc = std::abs(static_cast<int>(std::trunc(c * widest)));
-        const int hs = std::abs(static_cast<int>(std::trunc(s * lineStep)));
+        const int hs = std::abs(static_cast<int>(std::trunc(s * blockHeight)));
         const int ws = std::abs(static_cast<int>(std::trunc(s * widest)));
-        const int hc = std::abs(static_cast<int>(std::trunc(c * lineStep)));
+        const int hc = std::abs(static_cast<int>(std::trunc(c * blockHeight)));
         TRect box(textRect.Left, textRect.Top, clip.Right, textRect.Top - pitch - Bounded(FSettings->RowSpacing));
         const TPoint ext = FGrid->CellExt(realCol, row);
         if (FGrid->IsYMergedCell(realCol, row) && ext.Y > 0)
@@ -205,7 +211,12 @@ void TGridPageBuilder::PrintText(const AnsiString& text, int realCol, int row, c
         const TPoint start = TVedIvuzedOvuv::PlaceRotatedText(box, hAlign, vAlign, angle, wc, hs, -ws, -hc);
         const int savedOrientation = FCanvas->GetFont()->GetOrientation();
         FCanvas->GetFont()->SetOrientation(angle * 10);
-        FCanvas->TextRect(clip, start.X, start.Y, lines[0]);
+        for (int k = 0; k < count; ++k) {
+            // Across the reading direction (cos, sin) on a page whose y runs upwards: (sin, -cos).
+            const int x = start.X + static_cast<int>(std::lround(k * lineGap * s));
+            const int y = start.Y - static_cast<int>(std::lround(k * lineGap * c));
+            FCanvas->TextRect(clip, x, y, lines[k]);
+        }
         FCanvas->GetFont()->SetOrientation(savedOrientation);
         return;
     }

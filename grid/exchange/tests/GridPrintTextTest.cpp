@@ -42,6 +42,24 @@ struct PrintedPage {
     }
 };
 
+// The box of a word on page 1 of a PDF in points (x right, y down), from pdftotext; all 0 when it is missing.
+struct WordBox {
+    double Left = 0, Top = 0, Right = 0, Bottom = 0;
+};
+WordBox FindWord(const AnsiString& pdf, const std::string& word)
+{
+    const std::string text = CommandOutput("pdftotext -f 1 -l 1 -bbox '" + pdf + "' - 2>/dev/null");
+    const size_t end = text.find(">" + word + "</word>");
+    if (end == std::string::npos)
+        return {};
+    const size_t start = text.rfind("<word", end);
+    auto field = [&](const char* name) {
+        const size_t at = text.find(std::string(name) + "=\"", start);
+        return std::stod(text.substr(at + std::string(name).size() + 2));
+    };
+    return {field("xMin"), field("yMin"), field("xMax"), field("yMax")};
+}
+
 } // namespace
 
 TEST(GridPrintText, EveryRowOfAFittedGridPrintsAtTheFittedFontSize)
@@ -99,4 +117,29 @@ TEST(GridPrintText, APictureInMarkupPrintsAtItsSizeInsideItsCell)
     const size_t xMin = text.rfind("xMin=\"", after);
     const double afterLeft = std::stod(text.substr(xMin + 6)) * 150 / 72;
     EXPECT_LT(*lime.rbegin(), afterLeft);
+}
+
+TEST(GridPrintText, ATurnedCellOfSeveralLinesPrintsEachLineTurnedBesideTheOther)
+{
+    PrintGrid g(3, 3, false);
+    g.Grid->SetColWidths(1, 150);
+    g.Grid->SetRowHeights(1, 150);
+    g.Grid->GetPrintSettings()->NoAutoSize = true;
+    g.Grid->GetPrintSettings()->NoAutoSizeRow = true;
+    g.Grid->SetWordWrap(false);
+    g.Grid->SetMultilinecells(true);
+    g.Grid->AddRotated(1, 1, 90, "FIRSTLINE\r\nsecond");
+    g.Grid->Print();
+
+    const WordBox first = FindWord(g.Pdf, "FIRSTLINE");
+    const WordBox second = FindWord(g.Pdf, "second");
+    // Read upwards: each word is taller than wide, and the second line stands to the right of the first.
+    EXPECT_GT(first.Bottom - first.Top, 2 * (first.Right - first.Left));
+    EXPECT_GT(second.Bottom - second.Top, 2 * (second.Right - second.Left));
+    EXPECT_LE(first.Right, second.Left + 0.5);
+    // Both inside the cell (its left edge in points; the row below the fixed row).
+    const double cellLeft = g.Grid->GetPrintColOffset(1) * 72.0 / 254.0;
+    const double cellRight = g.Grid->GetPrintColOffset(2) * 72.0 / 254.0;
+    EXPECT_GE(first.Left, cellLeft - 0.5);
+    EXPECT_LE(second.Right, cellRight + 0.5);
 }
