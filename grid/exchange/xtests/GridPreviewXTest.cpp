@@ -91,3 +91,157 @@ TEST(GridPreviewOnScreen, ButtonsAndKeysPageAndZoomAndEscCloses)
     ASSERT_TRUE(key(VK_ESCAPE));
     EXPECT_TRUE(WaitUntil([&] { return !preview->GetVisible(); }, PreviewPatience));
 }
+
+namespace {
+
+// A preview of a grid whose rows all read alike, so that its pages look the same but for the page number.
+struct AlikePages {
+    std::unique_ptr<TForm> Owner = std::make_unique<TForm>(nullptr);
+    TVedIvuzedOvuv* Grid = new TVedIvuzedOvuv(Owner.get());
+    std::unique_ptr<TGridPreviewForm> Preview;
+    TRealInput Input;
+
+    AlikePages()
+    {
+        Grid->SetParent(Owner.get());
+        Grid->SetColCount(3);
+        Grid->SetRowCount(200);
+        for (int row = 1; row < 200; ++row) {
+            Grid->SetCells(1, row, "Board");
+            Grid->SetCells(2, row, "7");
+        }
+        Preview = std::make_unique<TGridPreviewForm>(nullptr, Grid);
+        Preview->Show();
+    }
+    TScrollingWinControl* Box() const { return dynamic_cast<TScrollingWinControl*>(Preview->GetPageImage()->GetParent()); }
+    bool Key(Word key, int times = 1)
+    {
+        for (int i = 0; i < times; ++i) {
+            Input.Key(key);
+            if (!Input.WaitUntilHandled(PreviewPatience))
+                return false;
+        }
+        return true;
+    }
+    bool ClickBar(TScrollBarKind kind, TScrollBarPart part)
+    {
+        const TRect r = Box()->ScrollPartRect(kind, part);
+        if (r.Right <= r.Left || r.Bottom <= r.Top)
+            return false;
+        Input.Click(ScreenPointOf(Box(), {(r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2}));
+        return Input.WaitUntilHandled(PreviewPatience);
+    }
+    // What the screen shows of the scroll box's client area.
+    std::unique_ptr<TBitmap> Shown() const
+    {
+        const TPoint at = ScreenPointOf(Box(), {0, 0});
+        return GrabScreenArea(TRect(at.X, at.Y, at.X + Box()->GetClientWidth(), at.Y + Box()->GetClientHeight()));
+    }
+};
+
+// Where two pictures of one size differ (-1, -1 when they do not).
+TPoint FirstDifference(TBitmap* a, TBitmap* b)
+{
+    for (int y = 0; y < a->GetHeight(); ++y)
+        for (int x = 0; x < a->GetWidth(); ++x)
+            if (PixelOf(a, x, y) != PixelOf(b, x, y))
+                return {x, y};
+    return {-1, -1};
+}
+
+} // namespace
+
+// At a zoom that needs the scroll bars, paging keeps the part of the page in view that the bars show, and
+// zooming back out and scrolling to the top shows the page as the window opened with it: the page is not
+// placed in the scrolled view as if that view were the start of the page.
+TEST(GridPreviewOnScreen, PagingAndZoomAfterScrollingKeepThePagePlace)
+{
+    if (!RealScreenPresent())
+        GTEST_SKIP() << "no virtual X screen";
+    AlikePages view;
+    ASSERT_TRUE(WaitUntilExposed(view.Preview.get(), PreviewPatience));
+    const std::unique_ptr<TBitmap> opened = view.Shown();
+    ASSERT_TRUE(view.Key(VK_ADD, 12));
+    ASSERT_EQ(view.Preview->GetZoom(), 400);
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_TRUE(view.ClickBar(sbVertical, spPageDown));
+        ASSERT_TRUE(view.ClickBar(sbHorizontal, spPageDown));
+    }
+    const std::unique_ptr<TBitmap> scrolled = view.Shown();
+
+    ASSERT_TRUE(view.Key(VK_NEXT));
+    ASSERT_EQ(view.Preview->GetPage(), 2);
+    const std::unique_ptr<TBitmap> nextPage = view.Shown();
+    ASSERT_EQ(nextPage->GetWidth(), scrolled->GetWidth());
+    const TPoint moved = FirstDifference(scrolled.get(), nextPage.get());
+    EXPECT_EQ(moved, TPoint(-1, -1)) << "the view moved on the next page at " << moved.X << "," << moved.Y;
+
+    ASSERT_TRUE(view.Key(VK_HOME));
+    ASSERT_TRUE(view.Key(VK_SUBTRACT, 12));
+    ASSERT_EQ(view.Preview->GetZoom(), 100);
+    for (int i = 0; i < 20 && view.ClickBar(sbVertical, spPageUp); ++i) {
+    }
+    const std::unique_ptr<TBitmap> back = view.Shown();
+    ASSERT_EQ(back->GetWidth(), opened->GetWidth());
+    const TPoint shifted = FirstDifference(opened.get(), back.get());
+    EXPECT_EQ(shifted, TPoint(-1, -1)) << "the page is shown elsewhere than at the start, first at " << shifted.X
+                                       << "," << shifted.Y;
+}
+
+// Shrunk below its size, the page on the screen keeps every ruled line of the page as drawn: each row
+// (column) of the page that is mostly a line shows as a line at its shrunk place.
+TEST(GridPreviewOnScreen, ShrunkPageKeepsEveryLine)
+{
+    if (!RealScreenPresent())
+        GTEST_SKIP() << "no virtual X screen";
+    AlikePages view;
+    ASSERT_TRUE(WaitUntilExposed(view.Preview.get(), PreviewPatience));
+    TBitmap* page = view.Preview->GetPageBitmap();
+    // The page's lines: rows (columns) with at least 40 black pixels.
+    const auto black = [](TBitmap* image, int x, int y) { return PixelOf(image, x, y) == clBlack; };
+    std::vector<int> lineRows, lineCols;
+    for (int y = 0; y < page->GetHeight(); ++y) {
+        int n = 0;
+        for (int x = 0; x < page->GetWidth(); ++x)
+            n += black(page, x, y);
+        if (n >= 40)
+            lineRows.push_back(y);
+    }
+    for (int x = 0; x < page->GetWidth(); ++x) {
+        int n = 0;
+        for (int y = 0; y < page->GetHeight(); ++y)
+            n += black(page, x, y);
+        if (n >= 40)
+            lineCols.push_back(x);
+    }
+    ASSERT_GE(lineRows.size(), 20u);
+    ASSERT_GE(lineCols.size(), 3u);
+
+    for (const int presses : {1, 3}) {
+        ASSERT_TRUE(view.Key(VK_SUBTRACT, presses == 1 ? 1 : 2));
+        const int zoom = view.Preview->GetZoom();
+        ASSERT_EQ(zoom, 100 - 25 * presses);
+        const std::unique_ptr<TBitmap> shown = view.Shown();
+        const TPoint origin = ScreenPointOf(view.Preview->GetPageImage(), {0, 0});
+        const TPoint box = ScreenPointOf(view.Box(), {0, 0});
+        const int left = origin.X - box.X, top = origin.Y - box.Y;
+        for (const int y : lineRows) {
+            const int sy = top + y * zoom / 100;
+            if (sy >= shown->GetHeight())
+                break;
+            int n = 0;
+            for (int x = 0; x < shown->GetWidth(); ++x)
+                n += black(shown.get(), x, sy);
+            EXPECT_GE(n, 40 * zoom / 100 / 2) << "zoom " << zoom << ": the line of page row " << y;
+        }
+        for (const int x : lineCols) {
+            const int sx = left + x * zoom / 100;
+            if (sx >= shown->GetWidth())
+                break;
+            int n = 0;
+            for (int y = 0; y < shown->GetHeight(); ++y)
+                n += black(shown.get(), sx, y);
+            EXPECT_GE(n, 40 * zoom / 100 / 2) << "zoom " << zoom << ": the line of page column " << x;
+        }
+    }
+}
