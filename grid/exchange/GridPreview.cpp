@@ -174,11 +174,13 @@ void TGridPreviewForm::ShowPage()
 
 void TGridPreviewForm::PlaceImage()
 {
-    TBitmap* shown = FImage->GetPicture()->GetBitmap();
-    if (FZoom < 100)
-        ShrinkKeepingLines(FPageBitmap.get(), shown, FZoom);
-    else
-        shown->Assign(FPageBitmap.get());
+    // Assigned whole, so that the image hears of the new picture (pixels written in place would not repaint it).
+    if (FZoom < 100) {
+        TBitmap shrunk;
+        ShrinkKeepingLines(FPageBitmap.get(), &shrunk, FZoom);
+        FImage->GetPicture()->GetBitmap()->Assign(&shrunk);
+    } else
+        FImage->GetPicture()->GetBitmap()->Assign(FPageBitmap.get());
     // The scroll box places its children in the scrolled view: the page keeps its place in the scrolled
     // content, so paging shows the same part of the next page and a smaller page comes back into view.
     FImage->SetBounds(PageMargin - FScrollBox->GetHorzScrollBar()->GetPosition(),

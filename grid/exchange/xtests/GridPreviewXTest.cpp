@@ -189,59 +189,67 @@ TEST(GridPreviewOnScreen, PagingAndZoomAfterScrollingKeepThePagePlace)
 }
 
 // Shrunk below its size, the page on the screen keeps every ruled line of the page as drawn: each row
-// (column) of the page that is mostly a line shows as a line at its shrunk place.
+// (column) of the page that is mostly a line shows as a line at its shrunk place. Paged through while
+// shrunk, the screen shows the new page, with nothing of the page before below its last line.
 TEST(GridPreviewOnScreen, ShrunkPageKeepsEveryLine)
 {
     if (!RealScreenPresent())
         GTEST_SKIP() << "no virtual X screen";
     AlikePages view;
     ASSERT_TRUE(WaitUntilExposed(view.Preview.get(), PreviewPatience));
-    TBitmap* page = view.Preview->GetPageBitmap();
-    // The page's lines: rows (columns) with at least 40 black pixels.
     const auto black = [](TBitmap* image, int x, int y) { return PixelOf(image, x, y) == clBlack; };
-    std::vector<int> lineRows, lineCols;
-    for (int y = 0; y < page->GetHeight(); ++y) {
-        int n = 0;
-        for (int x = 0; x < page->GetWidth(); ++x)
-            n += black(page, x, y);
-        if (n >= 40)
-            lineRows.push_back(y);
-    }
-    for (int x = 0; x < page->GetWidth(); ++x) {
-        int n = 0;
-        for (int y = 0; y < page->GetHeight(); ++y)
-            n += black(page, x, y);
-        if (n >= 40)
-            lineCols.push_back(x);
-    }
-    ASSERT_GE(lineRows.size(), 20u);
-    ASSERT_GE(lineCols.size(), 3u);
-
-    for (const int presses : {1, 3}) {
-        ASSERT_TRUE(view.Key(VK_SUBTRACT, presses == 1 ? 1 : 2));
+    const auto check = [&](const AnsiString& when) {
+        SCOPED_TRACE(when.c_str());
+        TBitmap* page = view.Preview->GetPageBitmap();
         const int zoom = view.Preview->GetZoom();
-        ASSERT_EQ(zoom, 100 - 25 * presses);
         const std::unique_ptr<TBitmap> shown = view.Shown();
         const TPoint origin = ScreenPointOf(view.Preview->GetPageImage(), {0, 0});
         const TPoint box = ScreenPointOf(view.Box(), {0, 0});
         const int left = origin.X - box.X, top = origin.Y - box.Y;
-        for (const int y : lineRows) {
+        const int right = std::min(shown->GetWidth(), left + page->GetWidth() * zoom / 100);
+        const int bottom = std::min(shown->GetHeight(), top + page->GetHeight() * zoom / 100);
+        // The page's lines: rows (columns) with at least 40 black pixels; and its last row with any.
+        int lines = 0, lastInk = -1;
+        for (int y = 0; y < page->GetHeight(); ++y) {
+            int n = 0;
+            for (int x = 0; x < page->GetWidth(); ++x)
+                n += black(page, x, y);
+            if (n > 0)
+                lastInk = y;
             const int sy = top + y * zoom / 100;
-            if (sy >= shown->GetHeight())
-                break;
-            int n = 0;
-            for (int x = 0; x < shown->GetWidth(); ++x)
-                n += black(shown.get(), x, sy);
-            EXPECT_GE(n, 40 * zoom / 100 / 2) << "zoom " << zoom << ": the line of page row " << y;
+            if (n < 40 || sy >= bottom)
+                continue;
+            ++lines;
+            int m = 0;
+            for (int x = left; x < right; ++x)
+                m += black(shown.get(), x, sy);
+            EXPECT_GE(m, n * zoom / 100 / 2) << "the line of page row " << y;
         }
-        for (const int x : lineCols) {
+        for (int x = 0; x < page->GetWidth(); ++x) {
+            int n = 0;
+            for (int y = 0; y < page->GetHeight(); ++y)
+                n += black(page, x, y);
             const int sx = left + x * zoom / 100;
-            if (sx >= shown->GetWidth())
-                break;
-            int n = 0;
-            for (int y = 0; y < shown->GetHeight(); ++y)
-                n += black(shown.get(), sx, y);
-            EXPECT_GE(n, 40 * zoom / 100 / 2) << "zoom " << zoom << ": the line of page column " << x;
+            if (n < 40 || sx >= right)
+                continue;
+            ++lines;
+            int m = 0;
+            for (int y = top; y < bottom; ++y)
+                m += black(shown.get(), sx, y);
+            EXPECT_GE(m, std::min(n, (bottom - top) * 100 / zoom) * zoom / 100 / 2) << "the line of page column " << x;
         }
-    }
+        EXPECT_GE(lines, 8);
+        for (int y = top + lastInk * zoom / 100 + 1; y < bottom; ++y)
+            for (int x = left; x < right; ++x)
+                ASSERT_FALSE(black(shown.get(), x, y)) << "ink below the page's last at " << x << "," << y;
+    };
+
+    ASSERT_TRUE(view.Key(VK_SUBTRACT));
+    check("75 percent");
+    ASSERT_TRUE(view.Key(VK_SUBTRACT, 2));
+    ASSERT_EQ(view.Preview->GetZoom(), 25);
+    check("25 percent");
+    ASSERT_TRUE(view.Key(VK_END));
+    ASSERT_GT(view.Preview->GetPage(), 1);
+    check("25 percent, last page");
 }
