@@ -13,6 +13,35 @@ namespace {
 constexpr int ScreenDpi = 96;
 constexpr int MinZoom = 25;
 constexpr int MaxZoom = 400;
+// Room around the page inside the scroll box.
+constexpr int PageMargin = 8;
+
+// The page made smaller for the screen: each shown pixel takes the darkest of the page's pixels that fall
+// on it, channel by channel. A ruled line or a text stroke one pixel wide stays on the screen; taking one
+// pixel of every few would drop most of the grid's lines at random.
+void ShrinkKeepingLines(TBitmap* page, TBitmap* shown, int zoom)
+{
+    const int width = page->GetWidth() * zoom / 100;
+    const int height = page->GetHeight() * zoom / 100;
+    shown->SetPixelFormat(pf32bit);
+    shown->SetSize(width, height);
+    for (int y = 0; y < height; ++y)
+        std::fill_n(static_cast<Byte*>(shown->ScanLine(y)), size_t(width) * 4, Byte(0xFF));
+    for (int y = 0; y < page->GetHeight(); ++y) {
+        const int to = y * zoom / 100;
+        if (to >= height)
+            break;
+        const Byte* from = static_cast<const Byte*>(page->ScanLine(y));
+        Byte* row = static_cast<Byte*>(shown->ScanLine(to));
+        for (int x = 0; x < page->GetWidth(); ++x) {
+            const int at = x * zoom / 100;
+            if (at >= width)
+                break;
+            for (int c = 0; c < 3; ++c)
+                row[at * 4 + c] = std::min(row[at * 4 + c], from[x * 4 + c]);
+        }
+    }
+}
 
 } // namespace
 
@@ -126,6 +155,7 @@ void TGridPreviewForm::ShowPage()
     const int width = static_cast<int>(std::lround(printer->GetPageWidth() * double(ScreenDpi) / TPrinter::Resolution));
     const int height =
         static_cast<int>(std::lround(printer->GetPageHeight() * double(ScreenDpi) / TPrinter::Resolution));
+    FPageBitmap->SetPixelFormat(pf32bit);
     FPageBitmap->SetSize(width, height);
     TCanvas* canvas = FPageBitmap->GetCanvas();
     canvas->GetBrush()->SetColor(clWhite);
@@ -134,7 +164,6 @@ void TGridPreviewForm::ShowPage()
     FGrid->SetPreviewPage(FPage);
     FGrid->PrintPreview(canvas, TRect(0, 0, width, height));
     FPageCount = FGrid->GetPrintPageCount();
-    FImage->GetPicture()->GetBitmap()->Assign(FPageBitmap.get());
     FPageLabel->SetCaption("Page " + IntToStr(FPage) + " of " + IntToStr(FPageCount));
     FFirstButton->SetEnabled(FPage > 1);
     FPriorButton->SetEnabled(FPage > 1);
@@ -145,7 +174,18 @@ void TGridPreviewForm::ShowPage()
 
 void TGridPreviewForm::PlaceImage()
 {
-    FImage->SetBounds(8, 8, FPageBitmap->GetWidth() * FZoom / 100, FPageBitmap->GetHeight() * FZoom / 100);
+    // Assigned whole, so that the image hears of the new picture (pixels written in place would not repaint it).
+    if (FZoom < 100) {
+        TBitmap shrunk;
+        ShrinkKeepingLines(FPageBitmap.get(), &shrunk, FZoom);
+        FImage->GetPicture()->GetBitmap()->Assign(&shrunk);
+    } else
+        FImage->GetPicture()->GetBitmap()->Assign(FPageBitmap.get());
+    // The scroll box places its children in the scrolled view: the page keeps its place in the scrolled
+    // content, so paging shows the same part of the next page and a smaller page comes back into view.
+    FImage->SetBounds(PageMargin - FScrollBox->GetHorzScrollBar()->GetPosition(),
+                      PageMargin - FScrollBox->GetVertScrollBar()->GetPosition(),
+                      FPageBitmap->GetWidth() * FZoom / 100, FPageBitmap->GetHeight() * FZoom / 100);
     FZoomInButton->SetEnabled(FZoom < MaxZoom);
     FZoomOutButton->SetEnabled(FZoom > MinZoom);
 }
