@@ -1,5 +1,6 @@
 // A print preview window for a string grid: one page at a time as the grid's print job lays it out, with
-// page navigation, zoom and printing of the whole job.
+// page navigation, zoom and printing of the whole job. Text is measured on the screen, so a long grid may
+// break its pages a row or so apart from the printer's, which measures at its own resolution.
 #pragma once
 
 #include "framework/controls/ExtCtrls.h"
