@@ -385,11 +385,21 @@ size_t TGridCellStore::CellSlots() const
     return slots;
 }
 
-void TGridCellStore::PermuteRows(int first, const std::vector<int>& order)
+bool TGridCellStore::PermuteRows(int first, const std::vector<int>& order)
 {
     const size_t count = order.size();
-    if (first < 0 || count < 2)
-        return;
+    if (first < 0)
+        return false;
+    // The order comes from the caller: one that names a row outside the range, or a row twice, would
+    // read past a column or lose a cell, so it is refused before anything moves or grows.
+    std::vector<bool> named(count);
+    for (const int from : order) {
+        if (from < 0 || static_cast<size_t>(from) >= count || named[static_cast<size_t>(from)])
+            return false;
+        named[static_cast<size_t>(from)] = true;
+    }
+    if (count < 2)
+        return true;
     const size_t begin = static_cast<size_t>(first);
     // The room first, and every column grown to the range: once an item moves, nothing can fail.
     const bool inPlace = count < InPlacePermutationRows;
@@ -422,6 +432,7 @@ void TGridCellStore::PermuteRows(int first, const std::vector<int>& order)
         if (!column.Objects.empty())
             permute(column.Objects, objects);
     }
+    return true;
 }
 
 void TGridCellStore::SwapRows(int row1, int row2)

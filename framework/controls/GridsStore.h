@@ -50,7 +50,8 @@ public:
     void SwapRows(int row1, int row2);
     // Puts the row first+order[k] at first+k for every k (order holds each of 0..size-1 once) in every
     // stored column: one gathering pass per column, the same cells as exchanging the rows pair by pair.
-    void PermuteRows(int first, const std::vector<int>& order);
+    // An order that is no such permutation is refused (false) and changes nothing.
+    bool PermuteRows(int first, const std::vector<int>& order);
     void Clear();
     // Room for rowCount rows in columns 0..colCount-1, so a load that fills them grows nothing cell by cell.
     // The columns that lack it get it together, in one large block when that is big.

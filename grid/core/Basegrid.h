@@ -73,6 +73,9 @@ public:
     bool IsBaseCellEx(int col, int row, int& baseCol, int& baseRow) const;
     // Makes the base cell of the current cell's block current.
     void SelectBaseCell();
+    // The block holding display cell (col, row), in display columns: its base cell at the top left, its
+    // last shown column and last row at the bottom right; the cell alone when it is not merged.
+    TGridRect ShownBlock(int col, int row) const;
     TPoint CellSpan(int col, int row) const { return FMerges.CellSpan(col, row); }
     TPoint CellExt(int col, int row) const { return FMerges.CellExt(col, row); }
     TGridRect FullCell(int col, int row) const { return FMerges.FullCell(col, row); }

@@ -244,6 +244,12 @@ void TVedIvuzedOvuv::GridTimerTick()
             const TPoint client = ScreenToClient(screen);
             int col = -1, row = -1;
             MouseToCell(client.X, client.Y, col, row);
+            // Over a merged block the block's base cell becomes current, as a click makes it.
+            if (col >= 0 && row >= 0) {
+                const TGridRect block = ShownBlock(col, row);
+                col = block.Left;
+                row = block.Top;
+            }
             if (col >= GetFixedColsEx() && row >= GetFixedRowsEx()) {
                 if (CanFocus() && !Focused())
                     SetFocus();
@@ -543,14 +549,27 @@ void TVedIvuzedOvuv::PanStep()
     const int lastCol = std::max(fixedCols, GetColCount() - FFixedRightCols - 1);
     int row = std::clamp(GetRow(), fixedRows, lastRow);
     int col = std::clamp(GetCol(), fixedCols, lastCol);
-    if (dx < 0 && col > fixedCols)
-        --col;
-    else if (dx > 0 && col < lastCol)
-        ++col;
-    if (dy < 0 && row > fixedRows)
-        --row;
-    else if (dy > 0 && row < lastRow)
-        ++row;
+    // A step leaves the current cell's merged block whole and lands on the base cell of the block it
+    // reaches, as the arrow keys do; a block whose base lies outside the normal cells is not entered.
+    const TGridRect from = ShownBlock(col, row);
+    if (dx < 0 && from.Left > fixedCols)
+        col = from.Left - 1;
+    else if (dx > 0 && from.Right < lastCol)
+        col = from.Right + 1;
+    if (dy < 0 && from.Top > fixedRows)
+        row = from.Top - 1;
+    else if (dy > 0 && from.Bottom < lastRow)
+        row = from.Bottom + 1;
+    if (dx != 0 || dy != 0) {
+        const TGridRect to = ShownBlock(col, row);
+        if (to.Left >= fixedCols && to.Top >= fixedRows) {
+            col = to.Left;
+            row = to.Top;
+        } else {
+            col = GetCol();
+            row = GetRow();
+        }
+    }
     if (row != GetRow() || col != GetCol()) {
         const bool scrolls = row < GetTopRow() || row >= GetTopRow() + GetVisibleRowCount() || col < GetLeftCol() ||
                              col >= GetLeftCol() + GetVisibleColCount();

@@ -54,6 +54,19 @@ void TBaseGrid::SelectBaseCell()
     SetRow(base.Y);
 }
 
+TGridRect TBaseGrid::ShownBlock(int col, int row) const
+{
+    const int storeCol = RealColIndex(col);
+    if (!FRecords.Find(storeCol, row))
+        return {col, row, col, row};
+    const TGridRect full = FullCell(storeCol, row);
+    const int first = DisplColIndex(full.Left);
+    int last = DisplColIndex(full.Right);
+    if (last > first && RealColIndex(last) != full.Right)
+        --last;  // a hidden last column: the shown one before it
+    return {first, full.Top, std::max(first, last), std::max(full.Top, full.Bottom)};
+}
+
 TRect TBaseGrid::GetCellRect(int col, int row) const { return CellBounds(col, row); }
 
 TRect TBaseGrid::BlockRect(TPoint base, TPoint span) const

@@ -131,6 +131,10 @@ void TVedIvuzedOvuv::FollowAnchor(const AnsiString& anchor)
     if (target.X < GetFixedColsEx() || target.Y < GetFixedRowsEx() || target.X >= GetColCount() ||
         target.Y >= GetRowCount())
         return;
+    // A link into a merged block goes to the block's base cell, the one a click on the block picks.
+    const TGridRect block = ShownBlock(target.X, target.Y);
+    if (block.Left >= GetFixedColsEx() && block.Top >= GetFixedRowsEx())
+        target = {block.Left, block.Top};
     MoveColRow(target.X, target.Y, true, true);
     ScrollInView(target.X, target.Y);
 }
@@ -973,7 +977,8 @@ void TVedIvuzedOvuv::WMRButtonDown(TWMMouse& message)
     if (OnRightClickCell)
         OnRightClickCell(this, row, col);
     if (FURLShow && FURLEdit && col >= 0 && row >= 0 && IsURL(GetCellEx(RemapCol(col), row))) {
-        MoveColRow(col, row, true, true);
+        const TGridRect block = ShownBlock(col, row);
+        MoveColRow(block.Left, block.Top, true, true);
         ShowEditor();
     }
 }

@@ -576,7 +576,7 @@ void TVedIvuzedOvuv::OutputToCSV(const AnsiString& fileName, bool append)
         // A file written with the default delimiter is read back by detection, which looks at the first two
         // records only: there a text holding another candidate ("2024-01-05") is quoted, or its dashes
         // would outnumber the commas.
-        const bool guard = FCSVDelimiter == '\0' && r < range.StartRow + 2;
+        const bool guard = FCSVDelimiter == '\0' && r - range.StartRow < 2;
         for (int c = range.StartCol; c <= range.EndCol; ++c) {
             if (c > range.StartCol)
                 out.Append(delimiter);

@@ -131,7 +131,8 @@ void TVedIvuzedOvuv::LoadFromFixed(const AnsiString& fileName, TIntList* positio
             valid = positions->GetInteger(k) > positions->GetInteger(k - 1);
         if (!valid)
             throw ZOriDidiDeriv("Invalid column positions for " + fileName);
-        if (GetFixedCols() + count - 1 > MaxLoadColCount)
+        // The field count is the caller's and the first column the grid's: their sum is taken in 64 bits.
+        if (static_cast<long long>(GetSaveRange(*this).StartCol) + count - 1 > MaxLoadColCount)
             throw ZOriDidiDeriv("Invalid column positions for " + fileName);
         AnsiString data;
         try {

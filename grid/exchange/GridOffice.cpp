@@ -92,7 +92,8 @@ void TVedIvuzedOvuv::LoadXLS(const AnsiString& fileName, const AnsiString& sheet
         }
         const int cols = range.LastCol - range.FirstCol + 1;
         const int rows = range.LastRow - range.FirstRow + 1;
-        if (cols + colOffset > MaxLoadColCount || rows + rowOffset > MaxLoadRowCount)
+        if (static_cast<long long>(cols) + colOffset > MaxLoadColCount ||
+            static_cast<long long>(rows) + rowOffset > MaxLoadRowCount)
             throw ZOriDidiDeriv("Too much data in file " + fileName);
 
         TLoadUpdate update(*this);

@@ -143,25 +143,27 @@ struct TXmlLoader {
     int Col = 0;
     int Row = 0;
     int Level = 1;
-    // The counts the document needs (Measure).
-    int NeedCols = 0;
-    int NeedRows = 0;
+    // The counts the document needs (Measure): the document's counts on from the grid's offsets, in 64
+    // bits, so a sum past the int range is measured as the refusal it is.
+    long long NeedCols = 0;
+    long long NeedRows = 0;
 
     void Put(const AnsiString& name, const AnsiString& text)
     {
-        const int col = Col + ColOffset;
-        const int row = Row + RowOffset;
         // A nested document whose first record holds text before any attribute has no row for it.
-        if (row < 0) {
+        if (static_cast<long long>(Row) + RowOffset < 0) {
             ++Col;
             return;
         }
         if (Measure) {
-            NeedCols = std::max(NeedCols, col + 1);
-            NeedRows = std::max(NeedRows, row + 1);
+            NeedCols = std::max(NeedCols, static_cast<long long>(Col) + ColOffset + 1);
+            NeedRows = std::max(NeedRows, static_cast<long long>(Row) + RowOffset + 1);
             ++Col;
             return;
         }
+        // The measuring walk kept both within the load's limits.
+        const int col = Col + ColOffset;
+        const int row = Row + RowOffset;
         if (col >= Grid->GetColCount())
             Grid->SetColCount(col + 1);
         if (row >= Grid->GetRowCount())
@@ -282,7 +284,7 @@ void TVedIvuzedOvuv::LoadFromXML(const AnsiString& fileName, bool nestedRows)
         TXmlLoader measure{this, nestedRows, headers, colOffset, rowOffset, true};
         walk(measure);
         if (measure.NeedCols > MaxLoadColCount || measure.NeedRows > MaxLoadRowCount ||
-            static_cast<long long>(measure.NeedCols) * measure.NeedRows > MaxLoadCellCount)
+            measure.NeedCols * measure.NeedRows > MaxLoadCellCount)
             throw ZOriDidiDeriv("Too much data in file " + fileName);
         SetColCount(GetFixedCols() + 1);
         SetRowCount(GetFixedRows() + 1);

@@ -40,7 +40,14 @@ void ApplySortOrder(const std::vector<int>& order, int first, const std::functio
     const size_t count = order.size();
     // at[place]: the item now at the place; place[item]: where the item is now.
     std::vector<int> at(count);
-    std::vector<int> place(count);
+    std::vector<int> place(count, -1);
+    // An order naming a place outside the range, or one place twice, would read past the lists: it moves
+    // no row.
+    for (const int wanted : order) {
+        if (wanted < 0 || static_cast<size_t>(wanted) >= count || place[static_cast<size_t>(wanted)] >= 0)
+            return;
+        place[static_cast<size_t>(wanted)] = 0;
+    }
     for (size_t k = 0; k < count; ++k)
         at[k] = place[k] = static_cast<int>(k);
     for (size_t k = 0; k < count; ++k) {

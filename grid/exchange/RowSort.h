@@ -70,7 +70,7 @@ std::vector<int> StableSortOrder(int count, OutOfOrder&& outOfOrder)
 }
 
 // Puts rows first..first+order.size()-1 into `order` (entry k: the offset of the row that goes to place
-// first+k) with at most one exchange per row.
+// first+k) with at most one exchange per row; an order that is no permutation of the places moves none.
 void ApplySortOrder(const std::vector<int>& order, int first, const std::function<void(int row1, int row2)>& swap);
 
 // ---- Text rules of the sort styles -------------------------------------------------------------

@@ -34,6 +34,18 @@ int At(int edge, Int64 distance)
     return ClampToInt(Int64{edge} + distance);
 }
 
+// The text of a progress cell's own format: the format is the program's or the user's and is read while
+// the cell paints, so one that cannot take the value (a "%s", a second number) shows as it was given
+// rather than raising out of the painting.
+AnsiString ProgressText(const AnsiString& format, int value)
+{
+    try {
+        return Format(format, {value});
+    } catch (const EConvertError&) {
+        return format;
+    }
+}
+
 }  // namespace
 
 void Gxutil::DrawGradient(TCanvas* canvas, TColor fromColor, TColor toColor, int steps, const TRect& rect,
@@ -96,7 +108,7 @@ void DrawProgressLin(TCanvas* canvas, TRect rect, TColor color, TColor textColor
     canvas->GetBrush()->SetColor(color);
     canvas->GetFont()->SetColor(textColor);
 
-    const AnsiString text = format.empty() ? IntToStr(value) + "%" : Format(format, {value});
+    const AnsiString text = format.empty() ? IntToStr(value) + "%" : ProgressText(format, value);
     // The share of the range between min and max, whatever min is; an empty range fills nothing.
     double percent = max == min ? 0.0 : (static_cast<double>(value) - min) * 100.0 / (static_cast<double>(max) - min);
     percent = std::clamp(percent, 0.0, 100.0);

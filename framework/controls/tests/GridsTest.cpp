@@ -217,6 +217,44 @@ TEST(GridCellStore, PermuteRowsOfSmallAndLargeRangesPutsEachRowWhereTheOrderSays
     }
 }
 
+TEST(GridCellStore, PermuteRowsRefusesAnOrderThatIsNoPermutationAndLeavesEveryCell)
+{
+    // Both ways of moving the rows (a small range walks cycles, a large one gathers): a wrong order
+    // must change no cell and grow no column.
+    for (const int count : {1000, 40000}) {
+        const struct {
+            const char* Name;
+            std::function<void(std::vector<int>&)> Change;
+        } wrongs[] = {
+            {"one past the range", [count](std::vector<int>& o) { o[7] = count; }},
+            {"negative", [](std::vector<int>& o) { o[0] = -1; }},
+            {"far out", [](std::vector<int>& o) { o.back() = INT_MAX; }},
+            {"a row named twice", [](std::vector<int>& o) { o[3] = o[4]; }},
+        };
+        for (const auto& [name, change] : wrongs) {
+            SCOPED_TRACE(std::to_string(count) + " " + name);
+            std::vector<int> order(static_cast<size_t>(count));
+            std::iota(order.rbegin(), order.rend(), 0);
+            change(order);
+            TObject object;
+            TGridCellStore store;
+            for (int row = 0; row < count; row += 3)
+                store.SetText(0, row, "a text longer than a short string " + std::to_string(row));
+            store.SetObject(1, 4, &object);
+            store.SetText(2, 1, "short");
+            const size_t stored = store.CellSlots();
+            store.PermuteRows(1, order);
+            EXPECT_EQ(store.CellSlots(), stored);
+            for (int row = 0; row < count + 1; ++row)
+                ASSERT_EQ(store.GetText(0, row),
+                          row % 3 == 0 ? "a text longer than a short string " + std::to_string(row) : "")
+                    << row;
+            EXPECT_EQ(store.GetObject(1, 4), &object);
+            EXPECT_EQ(store.GetText(2, 1), "short");
+        }
+    }
+}
+
 TEST_F(GridTest, ArrowsPagesHomeEndMoveTheCurrentCellAndScrollItIntoView)
 {
     struct Step { Word key; TShiftState shift; TGridCoord current; int top; } steps[] = {

@@ -530,6 +530,28 @@ TEST_F(GridInput, AnchorsOpenOnlyWebAndMailAddressesAndJumpOnlyInsideTheGrid)
     EXPECT_TRUE(links.Opened.empty());
     EXPECT_EQ(Grid->GetCol(), 3);
     EXPECT_EQ(Grid->GetRow(), 7);
+
+    // Into a merged block a link, and a right click on a web address that opens its editor, go to the
+    // block's base cell.
+    Grid->MergeCells(2, 6, 2, 2);
+    Grid->SetCol(2);
+    Grid->SetRow(2);
+    Grid->SetTopRow(1);
+    Grid->SetLeftCol(1);   // the jump before scrolled
+    const TRect again = Grid->CellRect(1, 5);
+    SendClick(Grid, again.Left + 6, again.Top + 8);
+    EXPECT_EQ(Grid->GetCol(), 2);
+    EXPECT_EQ(Grid->GetRow(), 6);
+    Grid->SetURLShow(true);
+    Grid->SetURLEdit(true);
+    Grid->MergeCells(2, 2, 2, 2);
+    Grid->SetCells(2, 2, "https://example.org/kiln");
+    Grid->SetRow(1);
+    Grid->SetTopRow(1);
+    Grid->SetLeftCol(1);
+    SendClick(Grid, Mid(3, 1).X, Mid(1, 3).Y, mbRight);   // the block's cell (3, 3)
+    EXPECT_EQ(Grid->GetCol(), 2);
+    EXPECT_EQ(Grid->GetRow(), 2);
 }
 
 // ---- sorting ----

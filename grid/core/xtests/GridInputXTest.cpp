@@ -1370,3 +1370,70 @@ TEST(GridOnScreen, FromAReadOnlyCellTabReachesTheEditableCellsAndACheckBoxStillF
             << grid->GetCol() << "," << grid->GetRow();
     }
 }
+
+// Panning with the middle button and a hovering pointer move the current cell as the keys do: only onto
+// the base cell of a merged block, and a pan step from a block leaves it whole.
+TEST(GridOnScreen, PanningAndHoveringMakeOnlyBaseCellsOfMergedBlocksCurrent)
+{
+    if (!RealScreenPresent())
+        GTEST_SKIP() << "no virtual X screen";
+    TShownGrid shown;
+    TVedIvuzedOvuv* grid = shown.Grid;
+    grid->MergeCells(2, 3, 3, 1);   // columns 2..4 of row 3
+    grid->MergeCells(1, 5, 1, 3);   // rows 5..7 of column 1
+    grid->SetDefaultColWidth(50);   // every column in view
+    ASSERT_TRUE(WaitUntilExposed(shown.Form.get(), InputPatience));
+    TRealInput input;
+    auto where = [&] { return IntToStr(grid->GetCol()) + "," + IntToStr(grid->GetRow()); };
+    std::vector<AnsiString> reached;   // "col,row" of every cell a move went to
+    grid->OnCellChanging = [&](TObject*, int, int, int row, int col, bool&) {
+        reached.push_back(IntToStr(col) + "," + IntToStr(row));
+    };
+    // The middle of one cell of a block (a block's cells share one rectangle): its column's and its row's.
+    auto cellPoint = [&](int col, int row) {
+        return ScreenPointOf(grid, {(grid->CellRect(col, 1).Left + grid->CellRect(col, 1).Right) / 2,
+                                    (grid->CellRect(5, row).Top + grid->CellRect(5, row).Bottom) / 2});
+    };
+
+    grid->SetHovering(true);
+    input.MoveTo(cellPoint(1, 6));
+    EXPECT_TRUE(WaitUntil([&] { return grid->GetCol() == 1 && grid->GetRow() == 5; }, InputPatience))
+        << "hovering made " << where() << " current";
+    input.MoveTo(cellPoint(4, 3));
+    EXPECT_TRUE(WaitUntil([&] { return grid->GetCol() == 2 && grid->GetRow() == 3; }, InputPatience))
+        << "hovering made " << where() << " current";
+    grid->SetHovering(false);
+
+    struct Case {
+        const char* name;
+        TIntelliPan pan;
+        TGridCoord start;
+        int dx, dy;
+        std::vector<AnsiString> steps;
+    } cases[] = {
+        {"down through a block of rows", ipVertical, {1, 3}, 0, 40,
+         {"1,4", "1,5", "1,8", "1,9"}},
+        {"right through a block of columns", ipHorizontal, {1, 3}, 40, 0, {"2,3", "5,3"}},
+        {"up through a block of rows", ipVertical, {1, 9}, 0, -40, {"1,8", "1,5", "1,4"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        grid->SetTopRow(1);   // the last pan may have gone on down
+        input.Click(cellPoint(c.start.X, c.start.Y));
+        ASSERT_TRUE(WaitUntil([&] { return grid->GetCol() == c.start.X && grid->GetRow() == c.start.Y; }, InputPatience))
+            << where();
+        grid->SetIntelliPan(c.pan);
+        reached.clear();
+        input.MoveTo(cellPoint(c.start.X, c.start.Y));
+        input.Press(mbMiddle);
+        input.Release(mbMiddle);
+        ASSERT_TRUE(WaitUntil([&] { return grid->GetPanActive(); }, InputPatience));
+        input.MoveBy(c.dx, c.dy);
+        ASSERT_TRUE(WaitUntil([&] { return reached.size() >= c.steps.size(); }, InputPatience)) << where();
+        input.Press(mbMiddle);
+        input.Release(mbMiddle);
+        ASSERT_TRUE(WaitUntil([&] { return !grid->GetPanActive(); }, InputPatience));
+        reached.resize(c.steps.size());
+        EXPECT_EQ(reached, c.steps) << "now at " << where();
+    }
+}

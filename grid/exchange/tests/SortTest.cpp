@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
 #include <cstdio>
 #include <map>
 #include <numeric>
@@ -118,6 +119,13 @@ TEST(RowSortEngine, MergeOrderIsStableSurvivesACycleAndMovesEachRowOnce)
     std::vector<int> places(3000);
     std::iota(places.begin(), places.end(), 0);
     EXPECT_EQ(order, places);
+    // An order that is no permutation moves no row.
+    for (const std::vector<int>& wrong : {std::vector<int>{0, 3, 1}, std::vector<int>{2, -1, 0},
+                                          std::vector<int>{1, 1, 0}, std::vector<int>{2, 0, INT_MAX}}) {
+        int swaps = 0;
+        ApplySortOrder(wrong, 10, [&](int, int) { ++swaps; });
+        EXPECT_EQ(swaps, 0) << wrong[0] << wrong[1] << wrong[2];
+    }
 }
 
 TEST(SortRules, NumbersAreReadAsTheNumericStylesReadThem)

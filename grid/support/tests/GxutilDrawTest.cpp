@@ -158,6 +158,31 @@ TEST(DrawProgressLin, WithoutAFormatTheValueIsAPercentage)
     EXPECT_FALSE(AnyPixel(empty.get(), Rect(0, 0, 104, 40), clRed));
 }
 
+TEST(DrawProgressLin, AFormatThatCannotTakeTheValueShowsAsGiven)
+{
+    // The bar is painted as with any format, the format's own text over it: the same pixels as a format
+    // that makes exactly that text.
+    struct Case {
+        const char* Format;
+        const char* Shown;  // a format that makes the text expected
+    } cases[] = {{"%s", "%%s"}, {"%f %%", "%%f %%%%"}, {"%d of %d", "%%d of %%d"}, {"%", "%%"}, {"done", "done"},
+                 {"%d done", "42 done"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Format);
+        auto drawn = Sheet(104, 40);
+        auto expected = Sheet(104, 40);
+        EXPECT_NO_THROW(DrawProgressLin(drawn->GetCanvas(), Rect(0, 0, 104, 40), clRed, clWhite, clLime, clBlack, 42,
+                                        2, 2, 0, 100, c.Format, clBlue, false));
+        DrawProgressLin(expected->GetCanvas(), Rect(0, 0, 104, 40), clRed, clWhite, clLime, clBlack, 42, 2, 2, 0, 100,
+                        c.Shown, clBlue, false);
+        EXPECT_TRUE(AnyPixel(drawn.get(), Rect(2, 2, 102, 38), clWhite) ||
+                    AnyPixel(drawn.get(), Rect(2, 2, 102, 38), clBlack));  // some text shows
+        for (int y = 0; y < 40; ++y)
+            for (int x = 0; x < 104; ++x)
+                ASSERT_EQ(At(drawn.get(), x, y), At(expected.get(), x, y)) << x << "," << y;
+    }
+}
+
 TEST(DrawProgressPie, TheSectorGrowsClockwiseFromTheTop)
 {
     // A 41 x 41 pie centred on (20, 20).
