@@ -108,10 +108,13 @@ void DrawProgressLin(TCanvas* canvas, TRect rect, TColor color, TColor textColor
     canvas->GetBrush()->SetColor(color);
     canvas->GetFont()->SetColor(textColor);
 
-    const AnsiString text = format.empty() ? IntToStr(value) + "%" : ProgressText(format, value);
-    // The share of the range between min and max, whatever min is; an empty range fills nothing.
-    double percent = max == min ? 0.0 : (static_cast<double>(value) - min) * 100.0 / (static_cast<double>(max) - min);
-    percent = std::clamp(percent, 0.0, 100.0);
+    // The share of the range between min and max, whatever min is; an empty range fills nothing and shows
+    // the value itself. The text is that share, unclamped, so a value past the range says by how much.
+    const double share =
+        max == min ? 0.0 : (static_cast<double>(value) - min) * 100.0 / (static_cast<double>(max) - min);
+    const double percent = std::clamp(share, 0.0, 100.0);
+    const Int64 shown = max == min ? Int64{value} : static_cast<Int64>(std::llround(share));
+    const AnsiString text = format.empty() ? IntToStr(shown) + "%" : ProgressText(format, value);
 
     rect = Rect(At(rect.Left, marginX), At(rect.Top, marginY), At(rect.Right, -Int64{marginX}),
                 At(rect.Bottom, -Int64{marginY}));

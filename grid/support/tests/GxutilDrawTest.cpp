@@ -158,6 +158,29 @@ TEST(DrawProgressLin, WithoutAFormatTheValueIsAPercentage)
     EXPECT_FALSE(AnyPixel(empty.get(), Rect(0, 0, 104, 40), clRed));
 }
 
+TEST(DrawProgressLin, WithoutAFormatTheTextIsTheShareOfTheRange)
+{
+    // 100 in 50 ... 150 is half way: "50%", as a format writing exactly that text shows it. Past the range the
+    // share goes on past 100 while the bar stays full; an empty range shows the value.
+    struct Case {
+        int Value, Min, Max;
+        const char* Shown;
+    } cases[] = {{100, 50, 150, "50%%"}, {250, 50, 150, "200%%"}, {42, 0, 100, "42%%"}, {-10, 0, 200, "-5%%"},
+                 {7, 5, 5, "7%%"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Shown);
+        auto drawn = Sheet(104, 40);
+        auto expected = Sheet(104, 40);
+        DrawProgressLin(drawn->GetCanvas(), Rect(0, 0, 104, 40), clRed, clWhite, clLime, clBlack, c.Value, 2, 2,
+                        c.Min, c.Max, "", clBlue, false);
+        DrawProgressLin(expected->GetCanvas(), Rect(0, 0, 104, 40), clRed, clWhite, clLime, clBlack, c.Value, 2, 2,
+                        c.Min, c.Max, c.Shown, clBlue, false);
+        for (int y = 0; y < 40; ++y)
+            for (int x = 0; x < 104; ++x)
+                ASSERT_EQ(At(drawn.get(), x, y), At(expected.get(), x, y)) << x << "," << y;
+    }
+}
+
 TEST(DrawProgressLin, AFormatThatCannotTakeTheValueShowsAsGiven)
 {
     // The bar is painted as with any format, the format's own text over it: the same pixels as a format
