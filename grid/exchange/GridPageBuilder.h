@@ -49,12 +49,14 @@ private:
     int PrintRow(int y, int first, int last, int row);
     int RowPitch(int height) const;
     void PrintCellContent(int col, int realCol, int row, const TRect& cell, int pitch, int last);
-    void PrintCellBorders(int realCol, int row, TRect cell, int pitch, int last);
+    void PrintCellBorders(int col, int realCol, int row, TRect cell, int pitch, int first, int last);
     void PrintHeaderFooter();
     AnsiString PageNumberText() const;
     void PrintPageFrame(int first, int last, int y);
     void BeginNextPage();
     TRect CellRect(int col, int realCol, int row, int y, int pitch) const;
+    // The part of a cell's rectangle on this page: down to the footer's room, across to the strip's edge.
+    TRect PageCut(int col, int realCol, int row, TRect cell, int pitch, int last) const;
     // Places a cell's graphic in the cell, draws it and narrows the text rectangle beside it.
     void PrintCellGraphic(TCellGraphic* graphic, int realCol, int row, const TRect& cell,
                           TAlignment hAlign, bool hasText, TRect& textRect);

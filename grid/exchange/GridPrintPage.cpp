@@ -67,6 +67,17 @@ TRect TGridPageBuilder::CellRect(int col, int realCol, int row, int y, int pitch
     return TRect(offsets[col], y, offsets[col] + width, y - height);
 }
 
+TRect TGridPageBuilder::PageCut(int col, int realCol, int row, TRect cell, int pitch, int last) const
+{
+    // A page shows a block down to the footer's room and across to its strip's edge; the rest of the block
+    // belongs to the next page or the next strip, and drawn here it would cover the footer or the margin.
+    if (cell.Bottom < H + Bounded(FSettings->FooterSize))
+        cell.Bottom = cell.Top - pitch;
+    if (cell.Right > W || col + std::max(0, FGrid->CellExt(realCol, row).X) > last)
+        cell.Right = std::min(cell.Right, FGrid->FPrintColOffset[last + 1]);
+    return cell;
+}
+
 int TGridPageBuilder::PrintRow(int y, int first, int last, int row)
 {
     FGrid->FPrintFitScale = F;
@@ -82,7 +93,7 @@ int TGridPageBuilder::PrintRow(int y, int first, int last, int row)
         const TRect cell = CellRect(c, realCol, row, y, pitch);
         if (FGrid->IsBaseCell(realCol, row))
             PrintCellContent(c, realCol, row, cell, pitch, last);
-        PrintCellBorders(realCol, row, cell, pitch, last);
+        PrintCellBorders(c, realCol, row, cell, pitch, first, last);
     }
     FGrid->FPrintFitScale = 1.0;
     return pitch;
@@ -101,7 +112,7 @@ void TGridPageBuilder::PrintCellContent(int col, int realCol, int row, const TRe
 
     const AnsiString raw = FGrid->HasDataCell(realCol, row) ? AnsiString() : FGrid->GetFormattedCell(realCol, row);
     const TTextType kind = TextType(raw, FGrid->GetEnableHTML());
-    FCanvas->FillRect(cell);
+    FCanvas->FillRect(PageCut(col, realCol, row, cell, pitch, last));
     look.HAlign = static_cast<TAlignment>(FGrid->GetCellAlignment(realCol, row) & 0xFF);
 
     TRect textRect = cell;
@@ -439,7 +450,7 @@ void TGridPageBuilder::FireCustomCellDraw(int realCol, int row, const TRect& rec
     SetMapMode(FCanvas->GetHandle(), MM_LOMETRIC);
 }
 
-void TGridPageBuilder::PrintCellBorders(int realCol, int row, TRect cell, int pitch, int last)
+void TGridPageBuilder::PrintCellBorders(int col, int realCol, int row, TRect cell, int pitch, int first, int last)
 {
     TPen savedPen;
     savedPen.Assign(FCanvas->GetPen());
@@ -460,6 +471,7 @@ void TGridPageBuilder::PrintCellBorders(int realCol, int row, TRect cell, int pi
     default:
         break;
     }
+    const TCellBorders kindSides = sides;
     // A merged block shows its outline only.
     const TPoint ext = FGrid->CellExt(realCol, row);
     if (ext.X > 0)
@@ -470,16 +482,20 @@ void TGridPageBuilder::PrintCellBorders(int realCol, int row, TRect cell, int pi
         sides -= cbTop;
     if (FGrid->IsXMergedCell(realCol, row) && ext.X == 0)
         sides -= cbLeft;
-    if (FGrid->IsBaseCell(realCol, row) && (FSettings->Borders == pbSingle || FSettings->Borders == pbDouble))
-        sides += TCellBorders{cbTop, cbLeft};
+    // The base cell draws the block's top and left side. Its background covers the line the cell before it
+    // drew on that edge, so without them a block would lose the side its neighbours show.
+    if (FGrid->IsBaseCell(realCol, row))
+        sides += kindSides * TCellBorders{cbTop, cbLeft};
+    // A block cut by a strip's edge is closed there on each strip it reaches.
+    if (col + std::max(0, ext.X) > last)
+        sides += kindSides * TCellBorders{cbRight};
+    if (col == first && FGrid->BaseCell(realCol, row).X != realCol)
+        sides += kindSides * TCellBorders{cbLeft};
     FGrid->GetCellPrintBorder(realCol, row, FCanvas->GetPen(), sides);
 
-    if (cell.Bottom < H + Bounded(FSettings->FooterSize)) {
-        cell.Bottom = cell.Top - pitch;
+    if (cell.Bottom < H + Bounded(FSettings->FooterSize))
         sides -= cbBottom;
-    }
-    if (cell.Right > W)
-        cell.Right = std::min(cell.Right, FGrid->FPrintColOffset[last + 1]);
+    cell = PageCut(col, realCol, row, cell, pitch, last);
     if (sides.Contains(cbLeft)) {
         FCanvas->MoveTo(cell.Left, cell.Top);
         FCanvas->LineTo(cell.Left, cell.Bottom);
