@@ -116,18 +116,24 @@ TEST(GridPrintLines, EveryBorderKindDrawsAMergedBlocksOutlineLikeTheLinesBesideI
 
 TEST(GridPrintLines, ABlockCutByAStripsEdgeIsClosedThereAndItsColourStaysInside)
 {
-    // Columns of 900 put two on each strip; the red block of columns 1 and 2 is cut between the strips.
-    for (TPrintBorders kind : {pbSingle, pbVertical}) {
-        SCOPED_TRACE(KindNames[kind]);
+    // The red block of the last column of the first strip and the first of the second is cut between them;
+    // with a wide right margin the cut block would still fit on the paper.
+    struct Case {
+        TPrintBorders kind;
+        int width, rightSize, perStrip;
+    } cases[] = {{pbSingle, 900, 0, 2}, {pbVertical, 900, 0, 2}, {pbSingle, 400, 900, 2}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(KindNames[c.kind] + std::string(" ") + std::to_string(c.rightSize));
         PrintGrid g(2, 2);
-        Arrange(g, 4, 3, kind);
-        g.Grid->GetPrintSettings()->FixedWidth = 900;
-        g.Grid->MergeCells(1, 1, 2, 1);
-        g.Grid->SetColors(1, 1, clRed);
-        g.Grid->SetColors(2, 1, clRed);
+        Arrange(g, 4, 3, c.kind);
+        g.Grid->GetPrintSettings()->FixedWidth = c.width;
+        g.Grid->GetPrintSettings()->RightSize = c.rightSize;
+        g.Grid->MergeCells(c.perStrip - 1, 1, 2, 1);
+        g.Grid->SetColors(c.perStrip - 1, 1, clRed);
+        g.Grid->SetColors(c.perStrip, 1, clRed);
         g.Grid->Print();
         ASSERT_EQ(g.PdfInfoField("Pages"), "2");
-        const int stripEdge = 100 + 2 * 900;
+        const int stripEdge = 100 + c.perStrip * c.width;
         const int midRow0 = RowTop(0) - 27;
         const int midRow1 = RowTop(1) - 27;
         const PdfPage first(g, 1);
