@@ -7,6 +7,7 @@
 #include "grid/core/Rudiviz.h"
 
 #include <algorithm>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -76,6 +77,9 @@ private:
     // A length of the print settings (0.1 mm) as the layout takes it: within MaxPrintLength either way, the
     // most a settings file may hold, so that sums of lengths and page sizes stay inside the int range.
     static int Bounded(int length) { return std::clamp(length, -MaxPrintLength, MaxPrintLength); }
+    // A merged block's lengths add up past the int range when it is long and its rows are; beyond this it
+    // lies far past any page, where it is cut, so its sums stop here.
+    static constexpr long long LongestBlock = std::numeric_limits<int>::max() / 4;
 
     TVedIvuzedOvuv* FGrid;
     TPrintSettings* FSettings;

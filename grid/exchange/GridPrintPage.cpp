@@ -53,18 +53,19 @@ TRect TGridPageBuilder::CellRect(int col, int realCol, int row, int y, int pitch
     const std::vector<int>& offsets = FGrid->FPrintColOffset;
     const TPoint ext = FGrid->CellExt(realCol, row);
     const int lastCol = std::min(col + std::max(0, ext.X), static_cast<int>(widths.size()) - 1);
-    int width = 0;
+    long long width = 0;
     for (int c = col; c <= lastCol; ++c)
-        width += widths[c] + S;
-    int height = (std::max(0, ext.Y) + 1) * pitch;
+        width = std::clamp(width + widths[c] + S, -LongestBlock, LongestBlock);
+    long long height = (std::max(0, ext.Y) + 1LL) * pitch;
     if (FSettings->NoAutoSizeRow && ext.Y > 0) {
         height = 0;
         for (int r = row; r <= row + ext.Y && r < FGrid->GetRowCount(); ++r) {
             const int h = static_cast<int>(std::trunc((FGrid->GetRowHeights(r) - 4) * ScreenFactor));
-            height += RowPitch(h);
+            height = std::clamp(height + RowPitch(h), -LongestBlock, LongestBlock);
         }
     }
-    return TRect(offsets[col], y, offsets[col] + width, y - height);
+    height = std::clamp(height, -LongestBlock, LongestBlock);
+    return TRect(offsets[col], y, offsets[col] + static_cast<int>(width), y - static_cast<int>(height));
 }
 
 TRect TGridPageBuilder::PageCut(int col, int realCol, int row, TRect cell, int pitch, int last) const
@@ -212,7 +213,8 @@ void TGridPageBuilder::PrintText(const AnsiString& text, int realCol, int row, c
         TRect box(textRect.Left, textRect.Top, clip.Right, textRect.Top - pitch - Bounded(FSettings->RowSpacing));
         const TPoint ext = FGrid->CellExt(realCol, row);
         if (FGrid->IsYMergedCell(realCol, row) && ext.Y > 0)
-            box.Bottom -= ext.Y * (pitch + Bounded(FSettings->RowSpacing));
+            box.Bottom -= static_cast<int>(std::clamp(
+                static_cast<long long>(ext.Y) * (pitch + Bounded(FSettings->RowSpacing)), -LongestBlock, LongestBlock));
         const TPoint start = TVedIvuzedOvuv::PlaceRotatedText(box, hAlign, vAlign, angle, wc, hs, -ws, -hc);
         const int savedOrientation = FCanvas->GetFont()->GetOrientation();
         FCanvas->GetFont()->SetOrientation(angle * 10);

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <fstream>
 
 namespace {
@@ -36,7 +37,8 @@ struct PdfPage {
     {
         if (px < 0 || py < 0 || px >= Width || py >= Height)
             return clWhite;
-        const unsigned char* p = &Rgb[(static_cast<size_t>(py) * static_cast<size_t>(Width) + static_cast<size_t>(px)) * 3];
+        const size_t at = static_cast<size_t>(py) * static_cast<size_t>(Width) + static_cast<size_t>(px);
+        const unsigned char* p = &Rgb[at * 3];
         return static_cast<TColor>(p[0] | (p[1] << 8) | (p[2] << 16));
     }
     // A line's ink: dark in every channel (a red background is not).
@@ -166,4 +168,61 @@ TEST(GridPrintLines, ABlockCutAtTheFooterLeavesTheFooterBandWhite)
     for (int y = cut + 4; y < page.Height; ++y)
         red += page.At(x, y) == clRed;
     EXPECT_EQ(red, 0);
+}
+
+TEST(GridPrintLines, LengthsThePrintEventsGiveAtTheEndsOfTheIntRangePrint)
+{
+    for (const int length : {1000000000, INT_MAX, INT_MIN, -1}) {
+        SCOPED_TRACE(length);
+        PrintGrid g(2, 2);
+        Arrange(g, 3, 4, pbSingle);
+        g.Grid->GetPrintSettings()->UseFixedWidth = false;
+        g.Grid->OnPrintSetColumnWidth = [&](TObject*, int col, int& width) { width = col == 0 ? 200 : length; };
+        g.Grid->OnPrintSetRowHeight = [&](TObject*, int row, int& height) { height = row == 0 ? 40 : length; };
+        g.Grid->OnCustomCellSize = [&](TObject*, TCanvas*, int col, int, TPoint& size, bool) {
+            if (col == 2)
+                size = TPoint(length, length);
+        };
+        g.Grid->SetCells(1, 1, "block");
+        g.Grid->MergeCells(1, 1, 2, 2);
+        g.Grid->Print();
+        EXPECT_NE(g.PdfInfoField("Pages"), "");
+    }
+}
+
+TEST(GridPrintLines, ABlockLongerThanTheIntRangeOfLengthsPrintsCut)
+{
+    // 11,000 rows of 21 metres under a block: their sum passes the int range of tenths of a millimetre.
+    for (const int angle : {0, 90}) {
+        SCOPED_TRACE(angle);
+        ExchangeGrid g(3, 11002);
+        TPrintSettings* settings = g.Grid->GetPrintSettings();
+        settings->UseFixedHeight = true;
+        settings->FixedHeight = 100000;
+        settings->RowSpacing = 100000;
+        settings->Centered = false;
+        g.Grid->SetCells(1, 1, "block");
+        g.Grid->MergeCells(1, 1, 1, 11000);
+        if (angle != 0)
+            g.Grid->SetRotated(1, 1, angle);
+        int blockPage = 0;
+        g.Grid->OnPrintPageDone = [&](TObject*, TCanvas*, int lastRow, int, int page, int, int) {
+            if (lastRow == 2 && blockPage == 0)
+                blockPage = page;
+        };
+        TBitmap page;
+        page.SetSize(794, 1123);
+        g.Grid->PrintPreview(page.GetCanvas(), TRect(0, 0, 794, 1123));
+        ASSERT_GT(blockPage, 0);
+        TCanvasRecorder recorder;
+        recorder.Measure = FixedMetric;
+        page.GetCanvas()->SetRecorder(&recorder);
+        g.Grid->SetPreviewPage(blockPage);
+        g.Grid->PrintPreview(page.GetCanvas(), TRect(0, 0, 794, 1123));
+        page.GetCanvas()->SetRecorder(nullptr);
+        int blocks = 0;
+        for (const TCanvasRecord& r : recorder.Records)
+            blocks += r.Kind == TCanvasRecord::rkText && r.Text == "block";
+        EXPECT_EQ(blocks, 1);
+    }
 }
