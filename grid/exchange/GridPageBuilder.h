@@ -7,6 +7,7 @@
 #include "grid/core/Rudiviz.h"
 
 #include <algorithm>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -49,12 +50,14 @@ private:
     int PrintRow(int y, int first, int last, int row);
     int RowPitch(int height) const;
     void PrintCellContent(int col, int realCol, int row, const TRect& cell, int pitch, int last);
-    void PrintCellBorders(int realCol, int row, TRect cell, int pitch, int last);
+    void PrintCellBorders(int col, int realCol, int row, TRect cell, int pitch, int first, int last);
     void PrintHeaderFooter();
     AnsiString PageNumberText() const;
     void PrintPageFrame(int first, int last, int y);
     void BeginNextPage();
     TRect CellRect(int col, int realCol, int row, int y, int pitch) const;
+    // The part of a cell's rectangle on this page: down to the footer's room, across to the strip's edge.
+    TRect PageCut(int col, int realCol, int row, TRect cell, int pitch, int last) const;
     // Places a cell's graphic in the cell, draws it and narrows the text rectangle beside it.
     void PrintCellGraphic(TCellGraphic* graphic, int realCol, int row, const TRect& cell,
                           TAlignment hAlign, bool hasText, TRect& textRect);
@@ -74,6 +77,9 @@ private:
     // A length of the print settings (0.1 mm) as the layout takes it: within MaxPrintLength either way, the
     // most a settings file may hold, so that sums of lengths and page sizes stay inside the int range.
     static int Bounded(int length) { return std::clamp(length, -MaxPrintLength, MaxPrintLength); }
+    // A merged block's lengths add up past the int range when it is long and its rows are; beyond this it
+    // lies far past any page, where it is cut, so its sums stop here.
+    static constexpr long long LongestBlock = std::numeric_limits<int>::max() / 4;
 
     TVedIvuzedOvuv* FGrid;
     TPrintSettings* FSettings;

@@ -502,8 +502,11 @@ TPoint TGridPageBuilder::MeasureCell(int col, int row)
     size.X = std::max(size.X, graphic.X);
     size.Y = std::max(size.Y, graphic.Y);
     canvasFont->Assign(&saved);
-    if (FGrid->OnCustomCellSize)
+    if (FGrid->OnCustomCellSize) {
+        // The program's size is a length of the page like those of the settings, and bounded as they are.
         FGrid->OnCustomCellSize(FGrid, FCanvas, realCol, row, size, true);
+        size = TPoint(Bounded(size.X), Bounded(size.Y));
+    }
     return size;
 }
 
@@ -574,11 +577,14 @@ void TGridPageBuilder::FitToPage()
         }
         if (F != 1.0)
             for (int c = rect.Left; c <= rect.Right; ++c)
-                widths[c] = static_cast<int>(std::trunc(widths[c] * F));
+                widths[c] = static_cast<int>(std::trunc(
+                    std::clamp(widths[c] * F, -double(MaxPrintLength), double(MaxPrintLength))));
     }
     if (FGrid->OnPrintSetColumnWidth)
-        for (int c = rect.Left; c <= rect.Right; ++c)
+        for (int c = rect.Left; c <= rect.Right; ++c) {
             FGrid->OnPrintSetColumnWidth(FGrid, c, widths[c]);
+            widths[c] = Bounded(widths[c]);
+        }
 }
 
 void TGridPageBuilder::ComputeReserves()
@@ -625,8 +631,10 @@ int TGridPageBuilder::PrintRowHeight(int row)
         }
         if (height == 0)
             height = last;
-        if (FGrid->OnPrintSetRowHeight)
+        if (FGrid->OnPrintSetRowHeight) {
             FGrid->OnPrintSetRowHeight(FGrid, row, height);
+            height = Bounded(height);
+        }
     }
     CachedHeightRow = row;
     CachedHeight = height;

@@ -53,18 +53,30 @@ TRect TGridPageBuilder::CellRect(int col, int realCol, int row, int y, int pitch
     const std::vector<int>& offsets = FGrid->FPrintColOffset;
     const TPoint ext = FGrid->CellExt(realCol, row);
     const int lastCol = std::min(col + std::max(0, ext.X), static_cast<int>(widths.size()) - 1);
-    int width = 0;
+    long long width = 0;
     for (int c = col; c <= lastCol; ++c)
-        width += widths[c] + S;
-    int height = (std::max(0, ext.Y) + 1) * pitch;
+        width = std::clamp(width + widths[c] + S, -LongestBlock, LongestBlock);
+    long long height = (std::max(0, ext.Y) + 1LL) * pitch;
     if (FSettings->NoAutoSizeRow && ext.Y > 0) {
         height = 0;
         for (int r = row; r <= row + ext.Y && r < FGrid->GetRowCount(); ++r) {
             const int h = static_cast<int>(std::trunc((FGrid->GetRowHeights(r) - 4) * ScreenFactor));
-            height += RowPitch(h);
+            height = std::clamp(height + RowPitch(h), -LongestBlock, LongestBlock);
         }
     }
-    return TRect(offsets[col], y, offsets[col] + width, y - height);
+    height = std::clamp(height, -LongestBlock, LongestBlock);
+    return TRect(offsets[col], y, offsets[col] + static_cast<int>(width), y - static_cast<int>(height));
+}
+
+TRect TGridPageBuilder::PageCut(int col, int realCol, int row, TRect cell, int pitch, int last) const
+{
+    // A page shows a block down to the footer's room and across to its strip's edge; the rest of the block
+    // belongs to the next page or the next strip, and drawn here it would cover the footer or the margin.
+    if (cell.Bottom < H + Bounded(FSettings->FooterSize))
+        cell.Bottom = cell.Top - pitch;
+    if (cell.Right > W || col + std::max(0, FGrid->CellExt(realCol, row).X) > last)
+        cell.Right = std::min(cell.Right, FGrid->FPrintColOffset[last + 1]);
+    return cell;
 }
 
 int TGridPageBuilder::PrintRow(int y, int first, int last, int row)
@@ -82,7 +94,7 @@ int TGridPageBuilder::PrintRow(int y, int first, int last, int row)
         const TRect cell = CellRect(c, realCol, row, y, pitch);
         if (FGrid->IsBaseCell(realCol, row))
             PrintCellContent(c, realCol, row, cell, pitch, last);
-        PrintCellBorders(realCol, row, cell, pitch, last);
+        PrintCellBorders(c, realCol, row, cell, pitch, first, last);
     }
     FGrid->FPrintFitScale = 1.0;
     return pitch;
@@ -101,7 +113,7 @@ void TGridPageBuilder::PrintCellContent(int col, int realCol, int row, const TRe
 
     const AnsiString raw = FGrid->HasDataCell(realCol, row) ? AnsiString() : FGrid->GetFormattedCell(realCol, row);
     const TTextType kind = TextType(raw, FGrid->GetEnableHTML());
-    FCanvas->FillRect(cell);
+    FCanvas->FillRect(PageCut(col, realCol, row, cell, pitch, last));
     look.HAlign = static_cast<TAlignment>(FGrid->GetCellAlignment(realCol, row) & 0xFF);
 
     TRect textRect = cell;
@@ -207,7 +219,8 @@ void TGridPageBuilder::PrintText(const AnsiString& text, int realCol, int row, c
         TRect box(textRect.Left, textRect.Top, clip.Right, textRect.Top - pitch - Bounded(FSettings->RowSpacing));
         const TPoint ext = FGrid->CellExt(realCol, row);
         if (FGrid->IsYMergedCell(realCol, row) && ext.Y > 0)
-            box.Bottom -= ext.Y * (pitch + Bounded(FSettings->RowSpacing));
+            box.Bottom -= static_cast<int>(std::clamp(
+                static_cast<long long>(ext.Y) * (pitch + Bounded(FSettings->RowSpacing)), -LongestBlock, LongestBlock));
         const TPoint start = TVedIvuzedOvuv::PlaceRotatedText(box, hAlign, vAlign, angle, wc, hs, -ws, -hc);
         const int savedOrientation = FCanvas->GetFont()->GetOrientation();
         FCanvas->GetFont()->SetOrientation(angle * 10);
@@ -450,7 +463,7 @@ void TGridPageBuilder::FireCustomCellDraw(int realCol, int row, const TRect& rec
     SetMapMode(FCanvas->GetHandle(), MM_LOMETRIC);
 }
 
-void TGridPageBuilder::PrintCellBorders(int realCol, int row, TRect cell, int pitch, int last)
+void TGridPageBuilder::PrintCellBorders(int col, int realCol, int row, TRect cell, int pitch, int first, int last)
 {
     TPen savedPen;
     savedPen.Assign(FCanvas->GetPen());
@@ -471,6 +484,7 @@ void TGridPageBuilder::PrintCellBorders(int realCol, int row, TRect cell, int pi
     default:
         break;
     }
+    const TCellBorders kindSides = sides;
     // A merged block shows its outline only.
     const TPoint ext = FGrid->CellExt(realCol, row);
     if (ext.X > 0)
@@ -481,16 +495,20 @@ void TGridPageBuilder::PrintCellBorders(int realCol, int row, TRect cell, int pi
         sides -= cbTop;
     if (FGrid->IsXMergedCell(realCol, row) && ext.X == 0)
         sides -= cbLeft;
-    if (FGrid->IsBaseCell(realCol, row) && (FSettings->Borders == pbSingle || FSettings->Borders == pbDouble))
-        sides += TCellBorders{cbTop, cbLeft};
+    // The base cell draws the block's top and left side. Its background covers the line the cell before it
+    // drew on that edge, so without them a block would lose the side its neighbours show.
+    if (FGrid->IsBaseCell(realCol, row))
+        sides += kindSides * TCellBorders{cbTop, cbLeft};
+    // A block cut by a strip's edge is closed there on each strip it reaches.
+    if (col + std::max(0, ext.X) > last)
+        sides += kindSides * TCellBorders{cbRight};
+    if (col == first && FGrid->BaseCell(realCol, row).X != realCol)
+        sides += kindSides * TCellBorders{cbLeft};
     FGrid->GetCellPrintBorder(realCol, row, FCanvas->GetPen(), sides);
 
-    if (cell.Bottom < H + Bounded(FSettings->FooterSize)) {
-        cell.Bottom = cell.Top - pitch;
+    if (cell.Bottom < H + Bounded(FSettings->FooterSize))
         sides -= cbBottom;
-    }
-    if (cell.Right > W)
-        cell.Right = std::min(cell.Right, FGrid->FPrintColOffset[last + 1]);
+    cell = PageCut(col, realCol, row, cell, pitch, last);
     if (sides.Contains(cbLeft)) {
         FCanvas->MoveTo(cell.Left, cell.Top);
         FCanvas->LineTo(cell.Left, cell.Bottom);
