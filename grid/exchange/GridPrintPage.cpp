@@ -163,7 +163,8 @@ void TGridPageBuilder::PrintText(const AnsiString& text, int realCol, int row, c
     const bool pastPage = textRect.Right > W;
     if (pastPage)
         textRect.Right = std::min(textRect.Right, stripRight);
-    const TRect clip(textRect.Left, cell.Top, pastPage ? std::min(cell.Right, stripRight) : cell.Right, cell.Bottom);
+    // A graphic at either side has taken its part of the cell: the text keeps to what it left.
+    const TRect clip(textRect.Left, cell.Top, textRect.Right, cell.Bottom);
     const int gh = FCanvas->TextHeight("gh");
     const int lineStep = (gh + Bounded(FSettings->RowSpacing)) + (gh + Bounded(FSettings->RowSpacing)) / 8;
 

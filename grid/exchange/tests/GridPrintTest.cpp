@@ -3,6 +3,7 @@
 // strips, fitting to the page width, header and footer numbering, the page range, and the job's end.
 #include "PrintTestSupport.h"
 #include "framework/core/TextCodec.h"
+#include "grid/support/Gxobj.h"
 
 #include <gtest/gtest.h>
 
@@ -751,6 +752,86 @@ TEST(GridPrint, WideCellsKeepCharactersTheCodePageLacks)
     EXPECT_NE(text.find("\u0414\u0443\u0431 \u0431\u0443\u043a"), std::string::npos) << text;
     EXPECT_NE(text.find("Ka\u010del"), std::string::npos) << text;
     EXPECT_EQ(text.find('?'), std::string::npos) << text;
+}
+
+// A graphic after the text takes the cell's right part: a text aligned right or centred keeps to what is left
+// of it, every line of it, and the graphic stays whole.
+TEST(GridPrint, TextKeepsLeftOfAGraphicAtTheCellsRight)
+{
+    struct Case {
+        const char* name;
+        AnsiString text;
+        TAlignment align;
+    } cases[] = {
+        {"right", "Oak", taRightJustify},
+        {"centred", "Oak", taCenter},
+        {"two lines right", "Oak\r\nBeech", taRightJustify},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DrawnPage g(2, 2);
+        g.Grid->SetMultilinecells(true);
+        g.Grid->SetCells(1, 1, c.text);
+        g.Grid->SetAlignments(1, 1, c.align);
+        TBitmap* bitmap = g.Grid->CreateBitmap(1, 1, false, haAfterText, vaTop);
+        bitmap->SetSize(16, 16);
+        bitmap->GetCanvas()->GetBrush()->SetColor(clRed);
+        bitmap->GetCanvas()->FillRect(TRect(0, 0, 16, 16));
+        g.Draw();
+
+        const int left = g.Grid->GetPrintColOffset(1);
+        const int graphicLeft = g.Grid->GetPrintColOffset(2) - ScreenToPage(16);
+        int lines = 0;
+        for (const TCanvasRecord& r : g.Recorder.Records) {
+            if (r.Kind != TCanvasRecord::rkText || (r.Text != "Oak" && r.Text != "Beech"))
+                continue;
+            ++lines;
+            const int width = 20 * static_cast<int>(r.Text.size());
+            EXPECT_EQ(r.Point.X, c.align == taRightJustify ? graphicLeft - 4 - width
+                                                           : left + (graphicLeft - left - width) / 2)
+                << r.Text;
+        }
+        EXPECT_EQ(lines, c.text.find('\n') != AnsiString::npos ? 2 : 1);
+        EXPECT_EQ(g.OtherThan(TRect(graphicLeft, -55, graphicLeft + ScreenToPage(16), -55 - ScreenToPage(16)), clRed), 0);
+    }
+}
+
+// A picture at its own size, or shrunk only when it does not fit, prints at its screen size as a bitmap does
+// (16 x 12 pixels, left half red, right half blue), whether the cell holds it or names its file.
+TEST(GridPrint, APictureThatFitsItsCellPrintsAtItsScreenSize)
+{
+    auto halves = [](TBitmap* b) {
+        b->SetSize(16, 12);
+        b->GetCanvas()->GetBrush()->SetColor(clRed);
+        b->GetCanvas()->FillRect(TRect(0, 0, 8, 12));
+        b->GetCanvas()->GetBrush()->SetColor(clBlue);
+        b->GetCanvas()->FillRect(TRect(8, 0, 16, 12));
+    };
+    TScratchFolder folder;
+    const AnsiString file = folder.File("halves.bmp");
+    {
+        TBitmap b;
+        halves(&b);
+        b.SaveToFile(file);
+    }
+    for (TStretchMode mode : {noStretch, Shrink, ShrinkWithAspectRatio})
+        for (bool named : {false, true}) {
+            SCOPED_TRACE(std::to_string(mode) + (named ? " file" : " picture"));
+            DrawnPage g(2, 2);
+            g.Grid->SetCells(1, 1, "");
+            if (named) {
+                g.Grid->CreateFilePicture(1, 1, false, mode, 0, haLeft, vaTop)->SetFileName(file);
+            } else {
+                TBitmap b;
+                halves(&b);
+                g.Grid->CreatePicture(1, 1, false, mode, 0, haLeft, vaTop)->SetGraphic(&b);
+            }
+            g.Draw();
+            const int left = g.Grid->GetPrintColOffset(1) + ScreenToPage(1);
+            const int half = ScreenToPage(8), height = ScreenToPage(12);
+            EXPECT_EQ(g.OtherThan(TRect(left, -55, left + half, -55 - height), clRed), 0);
+            EXPECT_EQ(g.OtherThan(TRect(left + half, -55, left + 2 * half, -55 - height), clBlue), 0);
+        }
 }
 
 TEST(GridPrint, AProgressPieBesideTextIsDrawnWithinItsCell)
