@@ -334,14 +334,22 @@ void TGridPageBuilder::PrintCellGraphic(TCellGraphic* graphic, int realCol, int 
         box.Bottom = cell.Bottom;
         box.Right = cell.Right;
     }
+    // The graphic keeps to its cell, as on screen: what overhangs the cell is cut off, and the bitmap below
+    // holds only the part that shows.
+    const TRect whole = box;
+    box.Left = std::max(box.Left, cell.Left);
+    box.Right = std::min(box.Right, cell.Right);
+    box.Top = std::min(box.Top, cell.Top);
+    box.Bottom = std::max(box.Bottom, cell.Bottom);
     if (!drawn || box.Right <= box.Left || box.Top <= box.Bottom)
         return;
 
     // The screen's drawing of the graphic, in screen pixels on a bitmap of the cell's colour that is scaled
     // onto the box. The bitmap has as many pixels as the page gives the box (up to four per screen pixel),
     // its canvas scaled to match, so lines and text stay sharp.
-    const int bw = std::max(1, static_cast<int>(std::lround((box.Right - box.Left) / ScreenFactor)));
-    const int bh = std::max(1, static_cast<int>(std::lround((box.Top - box.Bottom) / ScreenFactor)));
+    auto pixels = [this](int units) { return static_cast<int>(std::lround(units / ScreenFactor)); };
+    const int bw = std::max(1, pixels(box.Right - box.Left));
+    const int bh = std::max(1, pixels(box.Top - box.Bottom));
     const int scale = std::clamp(static_cast<int>(std::lround(ImageZoom)), 1, 4);
     TBitmap bitmap;
     bitmap.SetWidth(bw * scale);
@@ -356,7 +364,11 @@ void TGridPageBuilder::PrintCellGraphic(TCellGraphic* graphic, int realCol, int 
         SetViewportExtEx(dc, scale, scale, nullptr);
     }
     target->GetFont()->Assign(FGrid->GetFont());
-    const TRect area(0, 0, bw, bh);
+    // The whole graphic's place on that bitmap: the part cut off at the left or top lies before its origin.
+    const int ww = std::max(1, pixels(whole.Right - whole.Left));
+    const int wh = std::max(1, pixels(whole.Top - whole.Bottom));
+    const TPoint origin(-pixels(box.Left - whole.Left), -pixels(whole.Top - box.Top));
+    const TRect area(origin.X, origin.Y, origin.X + ww, origin.Y + wh);
     if (checkKind) {
         bool checked = false;
         FGrid->GetCheckBoxState(realCol, row, checked);
@@ -365,7 +377,7 @@ void TGridPageBuilder::PrintCellGraphic(TCellGraphic* graphic, int realCol, int 
     } else if (type == ctProgressPie) {
         DrawProgressPie(target, area, graphic->CellColor, graphic->CellAngle, false);
     } else {
-        FGrid->DrawGraphicInBox(target, realCol, row, area, area, graphic, bw, bh, TGridDrawState(), hAlign, vtaTop);
+        FGrid->DrawGraphicInBox(target, realCol, row, area, area, graphic, ww, wh, TGridDrawState(), hAlign, vtaTop);
     }
     PrintBitmap(FCanvas, box, &bitmap);
 }

@@ -796,6 +796,33 @@ TEST(GridPrint, TextKeepsLeftOfAGraphicAtTheCellsRight)
     }
 }
 
+// A bitmap larger than its cell is cut at the cell's edges, as on screen, on whichever side it overhangs:
+// the neighbouring cells and the page below keep their own colour.
+TEST(GridPrint, AGraphicLargerThanItsCellStaysInsideIt)
+{
+    for (auto [h, v] : {std::pair{haLeft, vaTop}, std::pair{haRight, vaBottom}}) {
+        SCOPED_TRACE(h);
+        DrawnPage g(3, 3);
+        TBitmap* bitmap = g.Grid->CreateBitmap(1, 1, false, h, v);
+        bitmap->SetSize(400, 300);
+        bitmap->GetCanvas()->GetBrush()->SetColor(clRed);
+        bitmap->GetCanvas()->FillRect(TRect(0, 0, 400, 300));
+        g.Draw();
+
+        const int left = g.Grid->GetPrintColOffset(1), right = g.Grid->GetPrintColOffset(2);
+        const TCanvasRecord* below = g.FindText("c1r2");
+        ASSERT_NE(below, nullptr);
+        const int bottom = below->Point.Y;
+        EXPECT_EQ(g.OtherThan(TRect(left + 4, -55, right - 4, bottom), clRed), 0);
+        int outside = 0;
+        for (int x = 0; x < 1500; x += 6)
+            for (int y = -20; y > -1100; y -= 6)
+                if (x < left - 3 || x > right + 3 || y > -52 || y < bottom - 3)
+                    outside += g.At(x, y) == clRed;
+        EXPECT_EQ(outside, 0);
+    }
+}
+
 // A picture at its own size, or shrunk only when it does not fit, prints at its screen size as a bitmap does
 // (16 x 12 pixels, left half red, right half blue), whether the cell holds it or names its file.
 TEST(GridPrint, APictureThatFitsItsCellPrintsAtItsScreenSize)
