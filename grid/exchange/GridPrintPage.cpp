@@ -255,8 +255,12 @@ void TGridPageBuilder::PrintCellGraphic(TCellGraphic* graphic, int realCol, int 
     const int width = cell.Right - cell.Left;
     const int height = cell.Top - cell.Bottom;
     const TPoint screen = FGrid->GetPrintGraphicSize(realCol, row, width, height, ScreenFactor);
-    int gw = static_cast<int>(std::lround(screen.X * ScreenFactor));
-    int gh = static_cast<int>(std::lround(screen.Y * ScreenFactor));
+    // A size the cell claims may be any int: on the page it is held to what an int keeps.
+    auto toPage = [this](int pixels) {
+        return static_cast<int>(std::clamp(std::round(pixels * ScreenFactor), -1e9, 1e9));
+    };
+    int gw = toPage(screen.X);
+    int gh = toPage(screen.Y);
     if (type == ctProgressPie) {
         // Beside a text the pie counts no height in the row's measure, yet it is drawn whole at its screen
         // size, as high as the cell allows.
@@ -325,7 +329,7 @@ void TGridPageBuilder::PrintCellGraphic(TCellGraphic* graphic, int realCol, int 
         }
     }
     if (checkKind) {
-        gh = static_cast<int>(std::lround(FGrid->GetCellGraphicSize(realCol, row).Y * ScreenFactor));
+        gh = toPage(FGrid->GetCellGraphicSize(realCol, row).Y);
         box.Bottom = box.Top - gh;
     } else if (type == ctProgress) {
         // The bar takes the cell from its place to the right edge, as on screen; the row was not measured for
@@ -334,13 +338,13 @@ void TGridPageBuilder::PrintCellGraphic(TCellGraphic* graphic, int realCol, int 
         box.Bottom = cell.Bottom;
         box.Right = cell.Right;
     }
-    // The graphic keeps to its cell, as on screen: what overhangs the cell is cut off, and the bitmap below
-    // holds only the part that shows.
+    // The graphic keeps to its cell, as on screen, and to the page: what overhangs either is cut off, and the
+    // bitmap below holds only the part that shows.
     const TRect whole = box;
-    box.Left = std::max(box.Left, cell.Left);
-    box.Right = std::min(box.Right, cell.Right);
-    box.Top = std::min(box.Top, cell.Top);
-    box.Bottom = std::max(box.Bottom, cell.Bottom);
+    box.Left = std::max({box.Left, cell.Left, 0});
+    box.Right = std::min({box.Right, cell.Right, W});
+    box.Top = std::min({box.Top, cell.Top, 0});
+    box.Bottom = std::max({box.Bottom, cell.Bottom, H});
     if (!drawn || box.Right <= box.Left || box.Top <= box.Bottom)
         return;
 
