@@ -227,11 +227,18 @@ void TGridPageBuilder::PrintText(const AnsiString& text, int realCol, int row, c
 
     int top = textRect.Top;
     if (count > 1 && !FGrid->IsXMergedCell(realCol, row) && !FGrid->IsYMergedCell(realCol, row)) {
+        // A graphic above or under the text leaves it the rest of the row; lines that do not fit there start
+        // at its top rather than above the cell.
         const int used = (lineStep - Bounded(FSettings->RowSpacing)) * count;
+        const int room = textRect.Top - textRect.Bottom;
+        const bool shared = room != cell.Top - cell.Bottom;
+        int free = (shared ? room : pitch) - used;
+        if (shared)
+            free = std::max(free, 0);
         if (vAlign == vtaCenter)
-            top -= (pitch - used) / 2;
+            top -= free / 2;
         else if (vAlign == vtaBottom)
-            top -= pitch - used;
+            top -= free;
     }
     for (const AnsiString& line : lines) {
         int x = clip.Left + 4;

@@ -796,6 +796,44 @@ TEST(GridPrint, TextKeepsLeftOfAGraphicAtTheCellsRight)
     }
 }
 
+// A graphic under the text takes the bottom of the cell: lines aligned to the bottom or the middle keep to
+// the part above it, and the graphic stays whole.
+TEST(GridPrint, LinesKeepAboveAGraphicUnderTheText)
+{
+    for (TVAlignment align : {vtaBottom, vtaCenter}) {
+        SCOPED_TRACE(align);
+        DrawnPage g(2, 3);
+        g.Grid->GetPrintSettings()->NoAutoSizeRow = true;
+        g.Grid->SetRowHeights(1, 120);
+        g.Grid->SetMultilinecells(true);
+        g.Grid->SetVAlignment(align);
+        g.Grid->SetCells(1, 1, "Oak\r\nAsh");
+        TBitmap* bitmap = g.Grid->CreateBitmap(1, 1, false, haFull, vaUnderText);
+        bitmap->SetSize(16, 40);
+        bitmap->GetCanvas()->GetBrush()->SetColor(clRed);
+        bitmap->GetCanvas()->FillRect(TRect(0, 0, 16, 40));
+        g.Draw();
+
+        // The cell's background, the second one filled in its column.
+        const int left = g.Grid->GetPrintColOffset(1);
+        std::vector<TRect> fills;
+        for (const TCanvasRecord& r : g.Recorder.Records)
+            if (r.Kind == TCanvasRecord::rkFill && r.Rect.Left == left)
+                fills.push_back(r.Rect);
+        ASSERT_GE(fills.size(), 2u);
+        const TRect cell = fills[1];
+        const int graphicTop = cell.Bottom + ScreenToPage(40);
+        const TCanvasRecord* first = g.FindText("Oak");
+        const TCanvasRecord* last = g.FindText("Ash");
+        ASSERT_NE(first, nullptr);
+        ASSERT_NE(last, nullptr);
+        const int used = 2 * (first->Point.Y - last->Point.Y);
+        EXPECT_EQ(first->Point.Y,
+                  align == vtaBottom ? graphicTop + used : cell.Top - (cell.Top - graphicTop - used) / 2);
+        EXPECT_EQ(g.OtherThan(TRect(left, graphicTop, left + ScreenToPage(16), cell.Bottom), clRed), 0);
+    }
+}
+
 // A bitmap larger than its cell is cut at the cell's edges, as on screen, on whichever side it overhangs:
 // the neighbouring cells and the page below keep their own colour.
 TEST(GridPrint, AGraphicLargerThanItsCellStaysInsideIt)
