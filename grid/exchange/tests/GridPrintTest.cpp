@@ -579,6 +579,14 @@ struct DrawnPage : ExchangeGrid {
     }
     ~DrawnPage() { Bitmap.GetCanvas()->SetRecorder(nullptr); }
     void Draw() { Grid->PrintDraw(Bitmap.GetCanvas(), TRect(0, 0, 794, 1123)); }
+    // A red bitmap of width x height screen pixels as the cell's graphic.
+    void RedBitmap(int col, int row, TCellHAlign hAlign, TCellVAlign vAlign, int width, int height)
+    {
+        TBitmap* bitmap = Grid->CreateBitmap(col, row, false, hAlign, vAlign);
+        bitmap->SetSize(width, height);
+        bitmap->GetCanvas()->GetBrush()->SetColor(clRed);
+        bitmap->GetCanvas()->FillRect(TRect(0, 0, width, height));
+    }
     // The colour at a point of the page (tenths of a millimetre, y negative downwards).
     TColor At(int x, int y)
     {
@@ -773,10 +781,7 @@ TEST(GridPrint, TextKeepsLeftOfAGraphicAtTheCellsRight)
         g.Grid->SetMultilinecells(true);
         g.Grid->SetCells(1, 1, c.text);
         g.Grid->SetAlignments(1, 1, c.align);
-        TBitmap* bitmap = g.Grid->CreateBitmap(1, 1, false, haAfterText, vaTop);
-        bitmap->SetSize(16, 16);
-        bitmap->GetCanvas()->GetBrush()->SetColor(clRed);
-        bitmap->GetCanvas()->FillRect(TRect(0, 0, 16, 16));
+        g.RedBitmap(1, 1, haAfterText, vaTop, 16, 16);
         g.Draw();
 
         const int left = g.Grid->GetPrintColOffset(1);
@@ -808,10 +813,7 @@ TEST(GridPrint, LinesKeepAboveAGraphicUnderTheText)
         g.Grid->SetMultilinecells(true);
         g.Grid->SetVAlignment(align);
         g.Grid->SetCells(1, 1, "Oak\r\nAsh");
-        TBitmap* bitmap = g.Grid->CreateBitmap(1, 1, false, haFull, vaUnderText);
-        bitmap->SetSize(16, 40);
-        bitmap->GetCanvas()->GetBrush()->SetColor(clRed);
-        bitmap->GetCanvas()->FillRect(TRect(0, 0, 16, 40));
+        g.RedBitmap(1, 1, haFull, vaUnderText, 16, 40);
         g.Draw();
 
         // The cell's background, the second one filled in its column.
@@ -841,10 +843,7 @@ TEST(GridPrint, AGraphicLargerThanItsCellStaysInsideIt)
     for (auto [h, v] : {std::pair{haLeft, vaTop}, std::pair{haRight, vaBottom}}) {
         SCOPED_TRACE(h);
         DrawnPage g(3, 3);
-        TBitmap* bitmap = g.Grid->CreateBitmap(1, 1, false, h, v);
-        bitmap->SetSize(400, 300);
-        bitmap->GetCanvas()->GetBrush()->SetColor(clRed);
-        bitmap->GetCanvas()->FillRect(TRect(0, 0, 400, 300));
+        g.RedBitmap(1, 1, h, v, 400, 300);
         g.Draw();
 
         const int left = g.Grid->GetPrintColOffset(1), right = g.Grid->GetPrintColOffset(2);
