@@ -7,6 +7,7 @@
 #include "grid/core/Rudiviz.h"
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 #include <vector>
 
@@ -74,6 +75,13 @@ private:
     // A length of the print settings (0.1 mm) as the layout takes it: within MaxPrintLength either way, the
     // most a settings file may hold, so that sums of lengths and page sizes stay inside the int range.
     static int Bounded(int length) { return std::clamp(length, -MaxPrintLength, MaxPrintLength); }
+    // Screen pixels of a cell's graphic on the page, held within the same bounds: a size a cell claims may
+    // be any int.
+    int PageLength(int pixels) const
+    {
+        return static_cast<int>(std::clamp(std::round(pixels * ScreenFactor), static_cast<double>(-MaxPrintLength),
+                                           static_cast<double>(MaxPrintLength)));
+    }
 
     TVedIvuzedOvuv* FGrid;
     TPrintSettings* FSettings;

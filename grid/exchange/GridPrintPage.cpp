@@ -262,12 +262,8 @@ void TGridPageBuilder::PrintCellGraphic(TCellGraphic* graphic, int realCol, int 
     const int width = cell.Right - cell.Left;
     const int height = cell.Top - cell.Bottom;
     const TPoint screen = FGrid->GetPrintGraphicSize(realCol, row, width, height, ScreenFactor);
-    // A size the cell claims may be any int: on the page it is held to what an int keeps.
-    auto toPage = [this](int pixels) {
-        return static_cast<int>(std::clamp(std::round(pixels * ScreenFactor), -1e9, 1e9));
-    };
-    int gw = toPage(screen.X);
-    int gh = toPage(screen.Y);
+    int gw = PageLength(screen.X);
+    int gh = PageLength(screen.Y);
     if (type == ctProgressPie) {
         // Beside a text the pie counts no height in the row's measure, yet it is drawn whole at its screen
         // size, as high as the cell allows.
@@ -336,7 +332,7 @@ void TGridPageBuilder::PrintCellGraphic(TCellGraphic* graphic, int realCol, int 
         }
     }
     if (checkKind) {
-        gh = toPage(FGrid->GetCellGraphicSize(realCol, row).Y);
+        gh = PageLength(FGrid->GetCellGraphicSize(realCol, row).Y);
         box.Bottom = box.Top - gh;
     } else if (type == ctProgress) {
         // The bar takes the cell from its place to the right edge, as on screen; the row was not measured for

@@ -864,27 +864,32 @@ TEST(GridPrint, AGraphicLargerThanItsCellStaysInsideIt)
 // the page holds, and the job ends normally with every text on its page.
 TEST(GridPrint, AFilePictureLargerThanThePagePrintsThePartThatShows)
 {
-    PrintGrid g(3, 4, false);
-    g.Grid->GetPrintSettings()->PrintGraphics = true;
-    g.Grid->SetCells(1, 1, "Oak");
-    g.Grid->SetCells(2, 3, "Ash");
-    const AnsiString file = g.Folder.File("red.bmp");
-    {
-        TBitmap b;
-        b.SetSize(16, 12);
-        b.GetCanvas()->GetBrush()->SetColor(clRed);
-        b.GetCanvas()->FillRect(TRect(0, 0, 16, 12));
-        b.SaveToFile(file);
-    }
-    g.Grid->CreateFilePicture(1, 2, false, noStretch, 0, haLeft, vaTop)->SetStored(file, INT_MAX, INT_MAX);
-    EXPECT_NO_THROW(g.Grid->Print());
-    const std::string text = g.PdfText();
-    EXPECT_NE(text.find("Oak"), std::string::npos) << text;
-    EXPECT_NE(text.find("Ash"), std::string::npos) << text;
+    // The second width is the largest whose page length still fits an int, with no room for the text beside.
+    for (int claimed : {INT_MAX, 811647360}) {
+        SCOPED_TRACE(claimed);
+        PrintGrid g(3, 4, false);
+        g.Grid->GetPrintSettings()->PrintGraphics = true;
+        g.Grid->SetCells(1, 1, "Oak");
+        g.Grid->SetCells(1, 2, "Elm");
+        g.Grid->SetCells(2, 3, "Ash");
+        const AnsiString file = g.Folder.File("red.bmp");
+        {
+            TBitmap b;
+            b.SetSize(16, 12);
+            b.GetCanvas()->GetBrush()->SetColor(clRed);
+            b.GetCanvas()->FillRect(TRect(0, 0, 16, 12));
+            b.SaveToFile(file);
+        }
+        g.Grid->CreateFilePicture(1, 2, false, noStretch, 0, haLeft, vaTop)->SetStored(file, claimed, claimed);
+        EXPECT_NO_THROW(g.Grid->Print());
+        const std::string text = g.PdfText();
+        EXPECT_NE(text.find("Oak"), std::string::npos) << text;
+        EXPECT_NE(text.find("Ash"), std::string::npos) << text;
 
-    TBitmap page;
-    page.SetSize(794, 1123);
-    EXPECT_NO_THROW(g.Grid->PrintDraw(page.GetCanvas(), TRect(0, 0, 794, 1123)));
+        TBitmap page;
+        page.SetSize(794, 1123);
+        EXPECT_NO_THROW(g.Grid->PrintDraw(page.GetCanvas(), TRect(0, 0, 794, 1123)));
+    }
 }
 
 // A picture at its own size, or shrunk only when it does not fit, prints at its screen size as a bitmap does
