@@ -880,7 +880,7 @@ TEST(GridPrint, AFilePictureLargerThanThePagePrintsThePartThatShows)
             b.GetCanvas()->FillRect(TRect(0, 0, 16, 12));
             b.SaveToFile(file);
         }
-        g.Grid->CreateFilePicture(1, 2, false, noStretch, 0, haLeft, vaTop)->SetStored(file, claimed, claimed);
+        g.Grid->CreateFilePicture(1, 2, false, noStretch, 0, haLeft, vaTop)->SetStored(file, claimed, 12);
         EXPECT_NO_THROW(g.Grid->Print());
         const std::string text = g.PdfText();
         EXPECT_NE(text.find("Oak"), std::string::npos) << text;
