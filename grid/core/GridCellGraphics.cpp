@@ -751,9 +751,13 @@ TPoint TVedIvuzedOvuv::GraphicSize(int col, int row, bool print, int width, int 
         break;
     case ctPicture:
     case ctFilePicture:
-        size = graphic->GetPictureSize(width, height, !noText, size);
-        if (print && factor != 0)
-            size = {static_cast<int>(std::lround(size.X / factor)), static_cast<int>(std::lround(size.Y / factor))};
+        // A page hands its cell in page units: the picture is fitted to the cell as the screen sees it, so that
+        // a picture at its own size keeps its screen size on paper and the margin counts in screen pixels.
+        if (print && factor > 0)
+            size = graphic->GetPictureSize(static_cast<int>(std::lround(width / factor)),
+                                           static_cast<int>(std::lround(height / factor)), !noText, size);
+        else
+            size = graphic->GetPictureSize(width, height, !noText, size);
         break;
     case ctProgress:
         if (print)

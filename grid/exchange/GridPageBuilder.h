@@ -7,6 +7,7 @@
 #include "grid/core/Rudiviz.h"
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 #include <memory>
 #include <vector>
@@ -80,6 +81,13 @@ private:
     // A merged block's lengths add up past the int range when it is long and its rows are; beyond this it
     // lies far past any page, where it is cut, so its sums stop here.
     static constexpr long long LongestBlock = std::numeric_limits<int>::max() / 4;
+    // Screen pixels of a cell's graphic on the page, held within the same bounds: a size a cell claims may
+    // be any int.
+    int PageLength(int pixels) const
+    {
+        return static_cast<int>(std::clamp(std::round(pixels * ScreenFactor), static_cast<double>(-MaxPrintLength),
+                                           static_cast<double>(MaxPrintLength)));
+    }
 
     TVedIvuzedOvuv* FGrid;
     TPrintSettings* FSettings;

@@ -440,8 +440,7 @@ TPoint TGridPageBuilder::MeasureCell(int col, int row)
     TPoint graphic{0, 0};
     if (FSettings->PrintGraphics) {
         const TPoint screen = FGrid->GetCellGraphicSize(realCol, row);
-        graphic = TPoint(static_cast<int>(std::lround(screen.X * ScreenFactor)),
-                         static_cast<int>(std::lround(screen.Y * ScreenFactor)));
+        graphic = TPoint(PageLength(screen.X), PageLength(screen.Y));
     }
     int angle = 0;
     const bool rotated = FGrid->IsRotated(realCol, row, angle);

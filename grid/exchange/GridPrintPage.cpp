@@ -175,7 +175,8 @@ void TGridPageBuilder::PrintText(const AnsiString& text, int realCol, int row, c
     const bool pastPage = textRect.Right > W;
     if (pastPage)
         textRect.Right = std::min(textRect.Right, stripRight);
-    const TRect clip(textRect.Left, cell.Top, pastPage ? std::min(cell.Right, stripRight) : cell.Right, cell.Bottom);
+    // A graphic at either side has taken its part of the cell: the text keeps to what it left.
+    const TRect clip(textRect.Left, cell.Top, textRect.Right, cell.Bottom);
     const int gh = FCanvas->TextHeight("gh");
     const int lineStep = (gh + Bounded(FSettings->RowSpacing)) + (gh + Bounded(FSettings->RowSpacing)) / 8;
 
@@ -250,11 +251,18 @@ void TGridPageBuilder::PrintText(const AnsiString& text, int realCol, int row, c
 
     int top = textRect.Top;
     if (count > 1 && !FGrid->IsXMergedCell(realCol, row) && !FGrid->IsYMergedCell(realCol, row)) {
+        // A graphic above or under the text leaves it the rest of the row; lines that do not fit there start
+        // at its top rather than above the cell.
         const int used = (lineStep - Bounded(FSettings->RowSpacing)) * count;
+        const int room = textRect.Top - textRect.Bottom;
+        const bool shared = room != cell.Top - cell.Bottom;
+        int free = (shared ? room : pitch) - used;
+        if (shared)
+            free = std::max(free, 0);
         if (vAlign == vtaCenter)
-            top -= (pitch - used) / 2;
+            top -= free / 2;
         else if (vAlign == vtaBottom)
-            top -= pitch - used;
+            top -= free;
     }
     for (const AnsiString& line : lines) {
         int x = clip.Left + 4;
@@ -278,8 +286,8 @@ void TGridPageBuilder::PrintCellGraphic(TCellGraphic* graphic, int realCol, int 
     const int width = cell.Right - cell.Left;
     const int height = cell.Top - cell.Bottom;
     const TPoint screen = FGrid->GetPrintGraphicSize(realCol, row, width, height, ScreenFactor);
-    int gw = static_cast<int>(std::lround(screen.X * ScreenFactor));
-    int gh = static_cast<int>(std::lround(screen.Y * ScreenFactor));
+    int gw = PageLength(screen.X);
+    int gh = PageLength(screen.Y);
     if (type == ctProgressPie) {
         // Beside a text the pie counts no height in the row's measure, yet it is drawn whole at its screen
         // size, as high as the cell allows.
@@ -348,7 +356,7 @@ void TGridPageBuilder::PrintCellGraphic(TCellGraphic* graphic, int realCol, int 
         }
     }
     if (checkKind) {
-        gh = static_cast<int>(std::lround(FGrid->GetCellGraphicSize(realCol, row).Y * ScreenFactor));
+        gh = PageLength(FGrid->GetCellGraphicSize(realCol, row).Y);
         box.Bottom = box.Top - gh;
     } else if (type == ctProgress) {
         // The bar takes the cell from its place to the right edge, as on screen; the row was not measured for
@@ -357,14 +365,22 @@ void TGridPageBuilder::PrintCellGraphic(TCellGraphic* graphic, int realCol, int 
         box.Bottom = cell.Bottom;
         box.Right = cell.Right;
     }
+    // The graphic keeps to its cell, as on screen, and to the page: what overhangs either is cut off, and the
+    // bitmap below holds only the part that shows.
+    const TRect whole = box;
+    box.Left = std::max({box.Left, cell.Left, 0});
+    box.Right = std::min({box.Right, cell.Right, W});
+    box.Top = std::min({box.Top, cell.Top, 0});
+    box.Bottom = std::max({box.Bottom, cell.Bottom, H});
     if (!drawn || box.Right <= box.Left || box.Top <= box.Bottom)
         return;
 
     // The screen's drawing of the graphic, in screen pixels on a bitmap of the cell's colour that is scaled
     // onto the box. The bitmap has as many pixels as the page gives the box (up to four per screen pixel),
     // its canvas scaled to match, so lines and text stay sharp.
-    const int bw = std::max(1, static_cast<int>(std::lround((box.Right - box.Left) / ScreenFactor)));
-    const int bh = std::max(1, static_cast<int>(std::lround((box.Top - box.Bottom) / ScreenFactor)));
+    auto pixels = [this](int units) { return static_cast<int>(std::lround(units / ScreenFactor)); };
+    const int bw = std::max(1, pixels(box.Right - box.Left));
+    const int bh = std::max(1, pixels(box.Top - box.Bottom));
     const int scale = std::clamp(static_cast<int>(std::lround(ImageZoom)), 1, 4);
     TBitmap bitmap;
     bitmap.SetWidth(bw * scale);
@@ -379,7 +395,11 @@ void TGridPageBuilder::PrintCellGraphic(TCellGraphic* graphic, int realCol, int 
         SetViewportExtEx(dc, scale, scale, nullptr);
     }
     target->GetFont()->Assign(FGrid->GetFont());
-    const TRect area(0, 0, bw, bh);
+    // The whole graphic's place on that bitmap: the part cut off at the left or top lies before its origin.
+    const int ww = std::max(1, pixels(whole.Right - whole.Left));
+    const int wh = std::max(1, pixels(whole.Top - whole.Bottom));
+    const TPoint origin(-pixels(box.Left - whole.Left), -pixels(whole.Top - box.Top));
+    const TRect area(origin.X, origin.Y, origin.X + ww, origin.Y + wh);
     if (checkKind) {
         bool checked = false;
         FGrid->GetCheckBoxState(realCol, row, checked);
@@ -388,7 +408,7 @@ void TGridPageBuilder::PrintCellGraphic(TCellGraphic* graphic, int realCol, int 
     } else if (type == ctProgressPie) {
         DrawProgressPie(target, area, graphic->CellColor, graphic->CellAngle, false);
     } else {
-        FGrid->DrawGraphicInBox(target, realCol, row, area, area, graphic, bw, bh, TGridDrawState(), hAlign, vtaTop);
+        FGrid->DrawGraphicInBox(target, realCol, row, area, area, graphic, ww, wh, TGridDrawState(), hAlign, vtaTop);
     }
     PrintBitmap(FCanvas, box, &bitmap);
 }

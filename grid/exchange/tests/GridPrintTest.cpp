@@ -3,6 +3,7 @@
 // strips, fitting to the page width, header and footer numbering, the page range, and the job's end.
 #include "PrintTestSupport.h"
 #include "framework/core/TextCodec.h"
+#include "grid/support/Gxobj.h"
 
 #include <gtest/gtest.h>
 
@@ -578,6 +579,14 @@ struct DrawnPage : ExchangeGrid {
     }
     ~DrawnPage() { Bitmap.GetCanvas()->SetRecorder(nullptr); }
     void Draw() { Grid->PrintDraw(Bitmap.GetCanvas(), TRect(0, 0, 794, 1123)); }
+    // A red bitmap of width x height screen pixels as the cell's graphic.
+    void RedBitmap(int col, int row, TCellHAlign hAlign, TCellVAlign vAlign, int width, int height)
+    {
+        TBitmap* bitmap = Grid->CreateBitmap(col, row, false, hAlign, vAlign);
+        bitmap->SetSize(width, height);
+        bitmap->GetCanvas()->GetBrush()->SetColor(clRed);
+        bitmap->GetCanvas()->FillRect(TRect(0, 0, width, height));
+    }
     // The colour at a point of the page (tenths of a millimetre, y negative downwards).
     TColor At(int x, int y)
     {
@@ -751,6 +760,174 @@ TEST(GridPrint, WideCellsKeepCharactersTheCodePageLacks)
     EXPECT_NE(text.find("\u0414\u0443\u0431 \u0431\u0443\u043a"), std::string::npos) << text;
     EXPECT_NE(text.find("Ka\u010del"), std::string::npos) << text;
     EXPECT_EQ(text.find('?'), std::string::npos) << text;
+}
+
+// A graphic after the text takes the cell's right part: a text aligned right or centred keeps to what is left
+// of it, every line of it, and the graphic stays whole.
+TEST(GridPrint, TextKeepsLeftOfAGraphicAtTheCellsRight)
+{
+    struct Case {
+        const char* name;
+        AnsiString text;
+        TAlignment align;
+    } cases[] = {
+        {"right", "Oak", taRightJustify},
+        {"centred", "Oak", taCenter},
+        {"two lines right", "Oak\r\nBeech", taRightJustify},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DrawnPage g(2, 2);
+        g.Grid->SetMultilinecells(true);
+        g.Grid->SetCells(1, 1, c.text);
+        g.Grid->SetAlignments(1, 1, c.align);
+        g.RedBitmap(1, 1, haAfterText, vaTop, 16, 16);
+        g.Draw();
+
+        const int left = g.Grid->GetPrintColOffset(1);
+        const int graphicLeft = g.Grid->GetPrintColOffset(2) - ScreenToPage(16);
+        int lines = 0;
+        for (const TCanvasRecord& r : g.Recorder.Records) {
+            if (r.Kind != TCanvasRecord::rkText || (r.Text != "Oak" && r.Text != "Beech"))
+                continue;
+            ++lines;
+            const int width = 20 * static_cast<int>(r.Text.size());
+            EXPECT_EQ(r.Point.X, c.align == taRightJustify ? graphicLeft - 4 - width
+                                                           : left + (graphicLeft - left - width) / 2)
+                << r.Text;
+        }
+        EXPECT_EQ(lines, c.text.find('\n') != AnsiString::npos ? 2 : 1);
+        EXPECT_EQ(g.OtherThan(TRect(graphicLeft, -55, graphicLeft + ScreenToPage(16), -55 - ScreenToPage(16)), clRed), 0);
+    }
+}
+
+// A graphic under the text takes the bottom of the cell: lines aligned to the bottom or the middle keep to
+// the part above it, and the graphic stays whole.
+TEST(GridPrint, LinesKeepAboveAGraphicUnderTheText)
+{
+    for (TVAlignment align : {vtaBottom, vtaCenter}) {
+        SCOPED_TRACE(align);
+        DrawnPage g(2, 3);
+        g.Grid->GetPrintSettings()->NoAutoSizeRow = true;
+        g.Grid->SetRowHeights(1, 120);
+        g.Grid->SetMultilinecells(true);
+        g.Grid->SetVAlignment(align);
+        g.Grid->SetCells(1, 1, "Oak\r\nAsh");
+        g.RedBitmap(1, 1, haFull, vaUnderText, 16, 40);
+        g.Draw();
+
+        // The cell's background, the second one filled in its column.
+        const int left = g.Grid->GetPrintColOffset(1);
+        std::vector<TRect> fills;
+        for (const TCanvasRecord& r : g.Recorder.Records)
+            if (r.Kind == TCanvasRecord::rkFill && r.Rect.Left == left)
+                fills.push_back(r.Rect);
+        ASSERT_GE(fills.size(), 2u);
+        const TRect cell = fills[1];
+        const int graphicTop = cell.Bottom + ScreenToPage(40);
+        const TCanvasRecord* first = g.FindText("Oak");
+        const TCanvasRecord* last = g.FindText("Ash");
+        ASSERT_NE(first, nullptr);
+        ASSERT_NE(last, nullptr);
+        const int used = 2 * (first->Point.Y - last->Point.Y);
+        EXPECT_EQ(first->Point.Y,
+                  align == vtaBottom ? graphicTop + used : cell.Top - (cell.Top - graphicTop - used) / 2);
+        EXPECT_EQ(g.OtherThan(TRect(left, graphicTop, left + ScreenToPage(16), cell.Bottom), clRed), 0);
+    }
+}
+
+// A bitmap larger than its cell is cut at the cell's edges, as on screen, on whichever side it overhangs:
+// the neighbouring cells and the page below keep their own colour.
+TEST(GridPrint, AGraphicLargerThanItsCellStaysInsideIt)
+{
+    for (auto [h, v] : {std::pair{haLeft, vaTop}, std::pair{haRight, vaBottom}}) {
+        SCOPED_TRACE(h);
+        DrawnPage g(3, 3);
+        g.RedBitmap(1, 1, h, v, 400, 300);
+        g.Draw();
+
+        const int left = g.Grid->GetPrintColOffset(1), right = g.Grid->GetPrintColOffset(2);
+        const TCanvasRecord* below = g.FindText("c1r2");
+        ASSERT_NE(below, nullptr);
+        const int bottom = below->Point.Y;
+        EXPECT_EQ(g.OtherThan(TRect(left + 4, -55, right - 4, bottom), clRed), 0);
+        int outside = 0;
+        for (int x = 0; x < 1500; x += 6)
+            for (int y = -20; y > -1100; y -= 6)
+                if (x < left - 3 || x > right + 3 || y > -52 || y < bottom - 3)
+                    outside += g.At(x, y) == clRed;
+        EXPECT_EQ(outside, 0);
+    }
+}
+
+// A file picture whose cell says it is far larger than any page (a stored cell may say so) prints the part
+// the page holds, and the job ends normally with every text on its page.
+TEST(GridPrint, AFilePictureLargerThanThePagePrintsThePartThatShows)
+{
+    // The second width is the largest whose page length still fits an int, with no room for the text beside.
+    for (int claimed : {INT_MAX, 811647360}) {
+        SCOPED_TRACE(claimed);
+        PrintGrid g(3, 4, false);
+        g.Grid->GetPrintSettings()->PrintGraphics = true;
+        g.Grid->SetCells(1, 1, "Oak");
+        g.Grid->SetCells(1, 2, "Elm");
+        g.Grid->SetCells(2, 3, "Ash");
+        const AnsiString file = g.Folder.File("red.bmp");
+        {
+            TBitmap b;
+            b.SetSize(16, 12);
+            b.GetCanvas()->GetBrush()->SetColor(clRed);
+            b.GetCanvas()->FillRect(TRect(0, 0, 16, 12));
+            b.SaveToFile(file);
+        }
+        g.Grid->CreateFilePicture(1, 2, false, noStretch, 0, haLeft, vaTop)->SetStored(file, claimed, 12);
+        EXPECT_NO_THROW(g.Grid->Print());
+        const std::string text = g.PdfText();
+        EXPECT_NE(text.find("Oak"), std::string::npos) << text;
+        EXPECT_NE(text.find("Ash"), std::string::npos) << text;
+
+        TBitmap page;
+        page.SetSize(794, 1123);
+        EXPECT_NO_THROW(g.Grid->PrintDraw(page.GetCanvas(), TRect(0, 0, 794, 1123)));
+    }
+}
+
+// A picture at its own size, or shrunk only when it does not fit, prints at its screen size as a bitmap does
+// (16 x 12 pixels, left half red, right half blue), whether the cell holds it or names its file.
+TEST(GridPrint, APictureThatFitsItsCellPrintsAtItsScreenSize)
+{
+    auto halves = [](TBitmap* b) {
+        b->SetSize(16, 12);
+        b->GetCanvas()->GetBrush()->SetColor(clRed);
+        b->GetCanvas()->FillRect(TRect(0, 0, 8, 12));
+        b->GetCanvas()->GetBrush()->SetColor(clBlue);
+        b->GetCanvas()->FillRect(TRect(8, 0, 16, 12));
+    };
+    TScratchFolder folder;
+    const AnsiString file = folder.File("halves.bmp");
+    {
+        TBitmap b;
+        halves(&b);
+        b.SaveToFile(file);
+    }
+    for (TStretchMode mode : {noStretch, Shrink, ShrinkWithAspectRatio})
+        for (bool named : {false, true}) {
+            SCOPED_TRACE(std::to_string(mode) + (named ? " file" : " picture"));
+            DrawnPage g(2, 2);
+            g.Grid->SetCells(1, 1, "");
+            if (named) {
+                g.Grid->CreateFilePicture(1, 1, false, mode, 0, haLeft, vaTop)->SetFileName(file);
+            } else {
+                TBitmap b;
+                halves(&b);
+                g.Grid->CreatePicture(1, 1, false, mode, 0, haLeft, vaTop)->SetGraphic(&b);
+            }
+            g.Draw();
+            const int left = g.Grid->GetPrintColOffset(1) + ScreenToPage(1);
+            const int half = ScreenToPage(8), height = ScreenToPage(12);
+            EXPECT_EQ(g.OtherThan(TRect(left, -55, left + half, -55 - height), clRed), 0);
+            EXPECT_EQ(g.OtherThan(TRect(left + half, -55, left + 2 * half, -55 - height), clBlue), 0);
+        }
 }
 
 TEST(GridPrint, AProgressPieBesideTextIsDrawnWithinItsCell)
