@@ -11,26 +11,8 @@
 namespace {
 
 // One page of the grid's PDF as pixels.
-struct PdfPage {
-    int Width = 0;
-    int Height = 0;
-    std::vector<unsigned char> Rgb;
-
-    PdfPage(const PrintGrid& g, int page)
-    {
-        const std::string image = g.Folder.File("page");
-        const std::string command = "pdftoppm -r 150 -f " + std::to_string(page) + " -l " + std::to_string(page) +
-                                    " -singlefile '" + g.Pdf + "' '" + image + "'";
-        if (std::system(command.c_str()) != 0)
-            return;
-        std::ifstream in(image + ".ppm", std::ios::binary);
-        std::string magic;
-        int maximum = 0;
-        in >> magic >> Width >> Height >> maximum;
-        in.get();
-        Rgb.resize(static_cast<size_t>(Width) * static_cast<size_t>(Height) * 3);
-        in.read(reinterpret_cast<char*>(Rgb.data()), static_cast<std::streamsize>(Rgb.size()));
-    }
+struct PdfPage : PdfPageImage {
+    PdfPage(const PrintGrid& g, int page) : PdfPageImage(g.Pdf, page, g.Folder.File("page")) {}
     static int Pixel(int units) { return static_cast<int>(std::lround(units * 150.0 / 254.0)); }
     // The colour at (x, y), y negative downwards; white outside the page.
     TColor At(int px, int py) const

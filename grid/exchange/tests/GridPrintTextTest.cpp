@@ -10,24 +10,8 @@
 namespace {
 
 // Page 1 of a PDF as RGB pixels at 150 dots an inch.
-struct PrintedPage {
-    int Width = 0, Height = 0;
-    std::vector<unsigned char> Rgb;
-
-    explicit PrintedPage(const AnsiString& pdf)
-    {
-        const std::string image = pdf + "-page";
-        CommandOutput("pdftoppm -r 150 -f 1 -l 1 -singlefile '" + pdf + "' '" + image + "'");
-        std::ifstream in(image + ".ppm", std::ios::binary);
-        std::string magic;
-        int maximum = 0;
-        in >> magic >> Width >> Height >> maximum;
-        in.get();
-        Rgb.resize(static_cast<size_t>(Width) * static_cast<size_t>(Height) * 3);
-        in.read(reinterpret_cast<char*>(Rgb.data()), static_cast<std::streamsize>(Rgb.size()));
-        if (magic != "P6" || !in.good())
-            Width = Height = 0;
-    }
+struct PrintedPage : PdfPageImage {
+    explicit PrintedPage(const AnsiString& pdf) : PdfPageImage(pdf, 1, pdf + "-page") {}
     // The columns that hold a pixel of about this colour (the PDF's colour conversion may move a channel a little).
     std::set<int> ColumnsWith(int r, int g, int b) const
     {

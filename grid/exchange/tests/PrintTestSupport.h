@@ -7,7 +7,9 @@
 #include "framework/controls/Printers.h"
 
 #include <cstdio>
+#include <fstream>
 #include <string>
+#include <vector>
 
 inline TSize FixedMetric(TCanvas*, const AnsiString& text)
 {
@@ -27,6 +29,34 @@ inline std::string CommandOutput(const std::string& command)
     }
     return output;
 }
+
+// One page of a PDF as RGB pixels at 150 dots an inch, through pdftoppm into imageBase.ppm; 0 x 0 when it cannot
+// be read.
+struct PdfPageImage {
+    int Width = 0, Height = 0;
+    std::vector<unsigned char> Rgb;
+
+    PdfPageImage(const std::string& pdf, int page, const std::string& imageBase)
+    {
+        CommandOutput("pdftoppm -r 150 -f " + std::to_string(page) + " -l " + std::to_string(page) +
+                      " -singlefile '" + pdf + "' '" + imageBase + "'");
+        std::ifstream in(imageBase + ".ppm", std::ios::binary);
+        std::string magic;
+        int maximum = 0;
+        in >> magic >> Width >> Height >> maximum;
+        in.get();
+        if (magic != "P6" || !in.good() || Width <= 0 || Height <= 0 || Width > 20000 || Height > 20000) {
+            Width = Height = 0;
+            return;
+        }
+        Rgb.resize(static_cast<size_t>(Width) * static_cast<size_t>(Height) * 3);
+        in.read(reinterpret_cast<char*>(Rgb.data()), static_cast<std::streamsize>(Rgb.size()));
+        if (!in.good()) {
+            Width = Height = 0;
+            Rgb.clear();
+        }
+    }
+};
 
 struct PrintGrid : ExchangeGrid {
     TScratchFolder Folder;
