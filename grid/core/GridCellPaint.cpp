@@ -22,6 +22,15 @@ constexpr UINT HAlignFormat(TAlignment align)
     return align == taRightJustify ? DT_RIGHT : align == taCenter ? DT_CENTER : DT_LEFT;
 }
 
+// Where a line of the given width drawn into rect with the alignment stands, as the text drawing places it.
+TRect InkSpan(const TRect& rect, int width, TAlignment align)
+{
+    const int left = align == taRightJustify ? rect.Right - width
+                     : align == taCenter     ? rect.Left + (rect.Right - rect.Left - width) / 2
+                                             : rect.Left;
+    return TRect(left, rect.Top, left + width, rect.Bottom);
+}
+
 constexpr UINT VAlignFormat(TVAlignment align)
 {
     return align == vtaCenter ? DT_VCENTER : align == vtaBottom ? DT_BOTTOM : DT_TOP;
@@ -373,8 +382,9 @@ void TVedIvuzedOvuv::DrawGridCell(TCanvas* canvas, int col, int row, TRect rect,
     }
 
     int textWidth = 0;
+    TRect textSpan;
     DrawCellContent(canvas, col, realCol, row, rect, state, savedBrush, savedFont, hAlign, vAlign, wordWrap, graphic,
-                    graphicW, graphicH, drawText, graphicHAlign, graphicVAlign, textWidth);
+                    graphicW, graphicH, drawText, graphicHAlign, graphicVAlign, textWidth, textSpan);
 
     rect.Right = savedRight;
     canvas->GetBrush()->SetColor(savedBrush);
@@ -442,7 +452,8 @@ void TVedIvuzedOvuv::DrawGridCell(TCanvas* canvas, int col, int row, TRect rect,
         row < GetRowCount() - FFixedFooters)
         DrawTreeLines(canvas, row, rect);
     if (graphic)
-        DrawCellGraphic(canvas, realCol, row, rect, graphic, graphicW, graphicH, state, hAlign, vAlign, textWidth);
+        DrawCellGraphic(canvas, realCol, row, rect, graphic, graphicW, graphicH, state, hAlign, vAlign, textWidth,
+                        textSpan);
 
     if (OnDrawCell) {
         const TRect inner{rect.Left + 1, rect.Top + 1, rect.Right - GetGridLineWidth(), rect.Bottom - GetGridLineWidth()};
@@ -470,7 +481,7 @@ void TVedIvuzedOvuv::DrawCellContent(TCanvas* canvas, int col, int realCol, int 
                                      TGridDrawState state, TColor savedBrush, TColor savedFont, TAlignment hAlign,
                                      TVAlignment vAlign, bool wordWrap, TCellGraphic* graphic, int graphicW,
                                      int graphicH, bool drawText, TCellHAlign graphicHAlign,
-                                     TCellVAlign graphicVAlign, int& textWidth)
+                                     TCellVAlign graphicVAlign, int& textWidth, TRect& textSpan)
 {
     HDC dc = canvas->GetHandle();
     const TGridOptions options = GetOptions();
@@ -631,6 +642,7 @@ void TVedIvuzedOvuv::DrawCellContent(TCanvas* canvas, int col, int realCol, int 
         if (sortMark)
             DrawSortIndicator(canvas, realCol, textRect.Right + 2, markY);
         textWidth = extentX + 2;
+        textSpan = TRect(textRect.Left, textRect.Top, textRect.Left + extentX, textRect.Bottom);
         return;
     }
 
@@ -647,6 +659,12 @@ void TVedIvuzedOvuv::DrawCellContent(TCanvas* canvas, int col, int realCol, int 
         UINT format = VAlignFormat(vAlign) | HAlignFormat(hAlign);
         format |= wordWrap || FMultilinecells ? DT_WORDBREAK | DT_NOPREFIX : DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS;
         SetBkMode(dc, TRANSPARENT);
+        if (graphic && !wide.empty()) {
+            TRect measured = textRect;
+            DrawTextW(dc, wide, -1, &measured, format | DT_CALCRECT);
+            textWidth = measured.Right - measured.Left + 2;
+            textSpan = InkSpan(textRect, measured.Right - measured.Left, hAlign);
+        }
         DrawTextW(dc, wide, -1, &textRect, format);
         return;
     }
@@ -705,6 +723,7 @@ void TVedIvuzedOvuv::DrawCellContent(TCanvas* canvas, int col, int realCol, int 
         TRect measured = textRect;
         DrawText(dc, shown, -1, &measured, format | DT_CALCRECT);
         textWidth = measured.Right - measured.Left + 2;
+        textSpan = InkSpan(textRect, measured.Right - measured.Left, hAlign);
     }
     DrawText(dc, shown, -1, &textRect, format);
 

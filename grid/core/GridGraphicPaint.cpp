@@ -171,7 +171,7 @@ TRect TVedIvuzedOvuv::CheckBoxPlace(const TRect& rect, TCellType type, TCellVAli
 
 void TVedIvuzedOvuv::DrawCellGraphic(TCanvas* canvas, int col, int row, TRect rect, TCellGraphic* graphic, int width,
                                      int height, TGridDrawState state, TAlignment hAlign, TVAlignment vAlign,
-                                     int textWidth)
+                                     int textWidth, const TRect& textSpan)
 {
     const int tw = textWidth > 0 ? textWidth + 2 : 0;
     TRect box = rect;
@@ -188,11 +188,23 @@ void TVedIvuzedOvuv::DrawCellGraphic(TCanvas* canvas, int col, int row, TRect re
     case haFull:
         box.Left = rect.Left;
         break;
+    // Beside centred text, or text whose drawing ignores the cell's alignment, a place reckoned from the
+    // cell's edges would land on the text; where the text was drawn is the one place that never does.
     case haBeforeText:
-        box.Left = hAlign != taLeftJustify ? std::max(rect.Left + 1, rect.Right - tw - width) : rect.Left + 1;
+        if (hAlign == taLeftJustify)
+            box.Left = rect.Left + 1;
+        else if (textSpan.Right > textSpan.Left)
+            box.Left = std::max(rect.Left + 1, textSpan.Left - 1 - width);
+        else
+            box.Left = std::max(rect.Left + 1, rect.Right - tw - width);
         break;
     case haAfterText:
-        box.Left = hAlign != taRightJustify ? rect.Left + tw : rect.Right - width - 1;
+        if (hAlign == taRightJustify)
+            box.Left = rect.Right - width - 1;
+        else if (textSpan.Right > textSpan.Left)
+            box.Left = textSpan.Right + 1;
+        else
+            box.Left = rect.Left + tw;
         break;
     }
     box.Right = graphic->CellHAlign == haFull ? rect.Right : box.Left + width;

@@ -1048,7 +1048,7 @@ private:
     void DrawCellContent(TCanvas* canvas, int col, int realCol, int row, TRect& rect, TGridDrawState state,
                          TColor savedBrush, TColor savedFont, TAlignment hAlign, TVAlignment vAlign, bool wordWrap,
                          TCellGraphic* graphic, int graphicW, int graphicH, bool drawText, TCellHAlign graphicH2,
-                         TCellVAlign graphicV2, int& textWidth);
+                         TCellVAlign graphicV2, int& textWidth, TRect& textSpan);
     void DrawCellBorders(TCanvas* canvas, int col, int row, TRect rect);
     void DrawCellWallPaperFixed(TCanvas* canvas, const TRect& rect);
     void DrawCellWallPaperTile(TCanvas* canvas, int col, int row, const TRect& rect);
@@ -1059,8 +1059,11 @@ private:
     // with the cell text's alignment: the one place both drawing and the mouse's hit test use.
     TRect CheckBoxPlace(const TRect& rect, TCellType type, TCellVAlign cellVAlign, int width, int height,
                         TAlignment hAlign, TVAlignment vAlign, int tw) const;
+    // textSpan is where the cell text was drawn (empty when no text was measured): a graphic placed before
+    // or after the text stands beside that span, so that it never covers the text.
     void DrawCellGraphic(TCanvas* canvas, int col, int row, TRect rect, TCellGraphic* graphic, int width, int height,
-                         TGridDrawState state, TAlignment hAlign, TVAlignment vAlign, int textWidth);
+                         TGridDrawState state, TAlignment hAlign, TVAlignment vAlign, int textWidth,
+                         const TRect& textSpan);
     // The graphic drawn into box, its place in the cell rectangle rect already chosen; the page drawing
     // draws graphics this way at screen size into a bitmap that it scales onto the page.
     void DrawGraphicInBox(TCanvas* canvas, int col, int row, const TRect& rect, const TRect& box,

@@ -1369,3 +1369,67 @@ TEST(GridPaint, ADataImageOfACellValueAtTheEndOfTheIntRangeDrawsNothing)
     EXPECT_FALSE(f.ColumnsWith(image.get(), 3, 1, clRed).empty());
     f.Grid->SetGridImages(nullptr);
 }
+
+// A graphic placed before or after the text stands beside the text's ink, never over it, whatever the text's
+// alignment and kind; one placed above or under it likewise in height.
+TEST(GridPaint, AGraphicBesideTheTextLeavesTheTextUncovered)
+{
+    struct Case {
+        TCellHAlign Place;
+        TAlignment Align;
+        const char* Text;
+        bool FromImageList;
+    };
+    const Case cases[] = {
+        {haBeforeText, taLeftJustify, "MMMM", false},      {haBeforeText, taRightJustify, "MMMM", false},
+        {haBeforeText, taCenter, "MMMM", false},           {haAfterText, taLeftJustify, "MMMM", false},
+        {haAfterText, taRightJustify, "MMMM", false},      {haAfterText, taCenter, "MMMM", false},
+        {haBeforeText, taCenter, "MMMM", true},            {haAfterText, taCenter, "MMMM", true},
+        {haBeforeText, taRightJustify, "|\\004D004D004D004D", false},
+        {haAfterText, taLeftJustify, "|\\004D004D004D004D", false},
+        {haBeforeText, taRightJustify, "<b>MMMM</b>", false},
+    };
+    PaintFixture f;
+    f.Grid->SetColor(clWhite);
+    f.Grid->SetBounds(0, 0, 400, 400);
+    f.Grid->SetDefaultColWidth(140);
+    f.Grid->SetRowCount(static_cast<int>(std::size(cases)) + 1);
+    TBitmap square;
+    square.SetWidth(12);
+    square.SetHeight(12);
+    square.GetCanvas()->GetBrush()->SetColor(clBlue);
+    square.GetCanvas()->FillRect(TRect(0, 0, 12, 12));
+    TImageList images(nullptr);
+    images.SetWidth(12);
+    images.SetHeight(12);
+    images.Add(&square, nullptr);
+    f.Grid->SetGridImages(&images);
+    for (int i = 0; i < static_cast<int>(std::size(cases)); ++i) {
+        const Case& c = cases[i];
+        if (c.FromImageList)
+            f.Grid->AddImageIdx(1, i + 1, 0, c.Place, vaCenter);
+        else
+            f.Grid->AddBitmap(1, i + 1, &square, false, c.Place, vaCenter);
+        f.Grid->SetCellEx(1, i + 1, c.Text);
+        f.Grid->SetAlignments(1, i + 1, c.Align);
+        f.Grid->SetFontColors(1, i + 1, clRed);
+    }
+    auto image = RenderToImage(f.Grid);
+    for (int i = 0; i < static_cast<int>(std::size(cases)); ++i) {
+        const Case& c = cases[i];
+        SCOPED_TRACE(testing::Message() << "case " << i << ": " << c.Text << " aligned " << int(c.Align)
+                                        << (c.Place == haBeforeText ? ", graphic before" : ", graphic after"));
+        const std::vector<int> graphic = f.ColumnsWith(image.get(), 1, i + 1, clBlue);
+        const std::vector<int> text = f.ColumnsWith(image.get(), 1, i + 1, clRed);
+        ASSERT_EQ(graphic.size(), 12u);
+        ASSERT_FALSE(text.empty());
+        if (c.Place == haBeforeText) {
+            EXPECT_LT(graphic.back(), text.front());
+            EXPECT_LE(text.front() - graphic.back(), 6);
+        } else {
+            EXPECT_GT(graphic.front(), text.back());
+            EXPECT_LE(graphic.front() - text.back(), 6);
+        }
+    }
+    f.Grid->SetGridImages(nullptr);
+}

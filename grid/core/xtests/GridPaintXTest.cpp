@@ -195,3 +195,51 @@ TEST(GridOnScreen, WhileTheUpdateLockIsHeldTheScreenKeepsTheGridsLastPicture)
                           PaintPatience))
         << "the change made while locked does not show once the lock ends";
 }
+
+TEST(GridOnScreen, AGraphicBeforeOrAfterTheTextStandsBesideItsInk)
+{
+    if (!RealScreenPresent())
+        GTEST_SKIP() << "no virtual X screen";
+    TPlainShownGrid shown;
+    TVedIvuzedOvuv* grid = shown.Grid;
+    grid->SetColWidths(1, 160);
+    TBitmap square;
+    square.SetWidth(12);
+    square.SetHeight(12);
+    square.GetCanvas()->GetBrush()->SetColor(clBlue);
+    square.GetCanvas()->FillRect(TRect(0, 0, 12, 12));
+    // Centred plain text with the graphic before it; encoded text with the graphic after it.
+    grid->AddBitmap(1, 1, &square, false, haBeforeText, vaCenter);
+    grid->SetCellEx(1, 1, "MMMM");
+    grid->SetAlignments(1, 1, taCenter);
+    grid->SetFontColors(1, 1, clRed);
+    grid->AddBitmap(1, 2, &square, false, haAfterText, vaCenter);
+    grid->SetCellEx(1, 2, "|\\004D004D004D004D");
+    grid->SetFontColors(1, 2, clRed);
+    ASSERT_TRUE(WaitUntilExposed(shown.Form.get(), PaintPatience));
+    const std::unique_ptr<TBitmap> screen = GrabFromScreen(shown.Form.get(), PaintPatience);
+    // The first and last screen columns of the cell that show the colour.
+    auto span = [&](int row, TColor colour) {
+        const TRect cell = grid->CellRect(1, row);
+        int first = -1, last = -1;
+        for (int x = cell.Left; x < cell.Right; ++x)
+            for (int y = cell.Top; y < cell.Bottom; ++y)
+                if (shown.At(screen.get(), x, y) == colour) {
+                    if (first < 0)
+                        first = x;
+                    last = x;
+                    break;
+                }
+        return std::pair{first, last};
+    };
+    const auto [graphicFrom, graphicTo] = span(1, clBlue);
+    const auto [textFrom, textTo] = span(1, clRed);
+    ASSERT_GE(graphicFrom, 0);
+    ASSERT_GE(textFrom, 0);
+    EXPECT_LT(graphicTo, textFrom);
+    const auto [afterFrom, afterTo] = span(2, clBlue);
+    const auto [encodedFrom, encodedTo] = span(2, clRed);
+    ASSERT_GE(afterFrom, 0);
+    ASSERT_GE(encodedFrom, 0);
+    EXPECT_GT(afterFrom, encodedTo);
+}
