@@ -301,6 +301,17 @@ void TRealInput::Wheel(TPoint screen, int notches)
     Sync();
 }
 
+void TRealInput::WheelSideways(TPoint screen, int notches)
+{
+    MoveTo(screen);
+    const unsigned int button = notches > 0 ? 7 : 6;
+    for (int i = 0; i < std::abs(notches); ++i) {
+        XInputLink::Button(FImpl->Link, button, true);
+        XInputLink::Button(FImpl->Link, button, false);
+    }
+    Sync();
+}
+
 void TRealInput::Key(Word virtualKey, TShiftState shift)
 {
     const unsigned long sym = VirtualKeyToKeySym(virtualKey);
