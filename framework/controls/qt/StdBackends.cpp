@@ -187,6 +187,14 @@ public:
         FEdit->setVerticalScrollBarPolicy(vert ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
     }
     WideString ShownText() const override { return FromQt(FEdit->toPlainText()); }
+    bool ScrollLines(int lines) override
+    {
+        QScrollBar* bar = FEdit->verticalScrollBar();
+        if (bar->maximum() <= bar->minimum())
+            return false;
+        bar->setValue(bar->value() + lines * bar->singleStep());
+        return true;
+    }
     int CharFromPos(TPoint point) const override
     {
         const QPoint inViewport = FEdit->viewport()->mapFrom(FEdit, QPoint(point.X, point.Y));

@@ -22,6 +22,7 @@ struct TWheelBox {
     TPanel* Mark = nullptr;      // a red square on the box's content, 150 pixels right and down
     TPanel* EndMark = nullptr;   // a blue one at the content's bottom edge
     TListBox* List = nullptr;    // in the box, longer than it shows
+    TMemo* Memo = nullptr;       // in the box, more lines than it shows
     TRealInput Input;
 
     TWheelBox()
@@ -53,11 +54,22 @@ struct TWheelBox {
         List->SetBounds(220, 10, 100, 80);
         for (int i = 0; i < 40; ++i)
             List->GetItems()->Add("item " + std::to_string(i));
+        Memo = new TMemo(Form.get());
+        Memo->SetParent(content);
+        Memo->SetBounds(220, 100, 100, 80);
+        for (int i = 0; i < 40; ++i)
+            Memo->GetLines()->Add("line " + std::to_string(i));
         Form->Show();
     }
 
     // The top-left corner of a square of that colour as the screen shows it, in the box's client
     // coordinates; (-1, -1) when it is not in view.
+    std::unique_ptr<TBitmap> Shown(TControl* control)
+    {
+        const TPoint origin = ScreenPointOf(control, {0, 0});
+        return GrabScreenArea(TRect(origin.X, origin.Y, origin.X + control->GetWidth(), origin.Y + control->GetHeight()));
+    }
+
     TPoint MarkShown(TColor colour = clRed)
     {
         const TRect client = Box->GetClientRect();
@@ -143,5 +155,17 @@ TEST(ScrollBoxWheelOnScreen, AControlInTheBoxThatUsesTheWheelKeepsIt)
     w.Input.Wheel(ScreenPointOf(w.List, {30, 30}), -2);
     ASSERT_TRUE(w.Input.WaitUntilHandled());
     EXPECT_GT(w.List->GetTopIndex(), 0);
+    EXPECT_EQ(w.MarkShown(), TPoint(150, 150));
+
+    // The memo shows other lines (its first ones scrolled away), the box stays.
+    const auto before = w.Shown(w.Memo);
+    w.Input.Wheel(ScreenPointOf(w.Memo, {30, 30}), -2);
+    ASSERT_TRUE(w.Input.WaitUntilHandled());
+    const auto after = w.Shown(w.Memo);
+    int differing = 0;
+    for (int y = 0; y < before->GetHeight(); ++y)
+        for (int x = 0; x < before->GetWidth(); ++x)
+            differing += PixelOf(before.get(), x, y) != PixelOf(after.get(), x, y);
+    EXPECT_GT(differing, 0) << "the memo did not scroll";
     EXPECT_EQ(w.MarkShown(), TPoint(150, 150));
 }
