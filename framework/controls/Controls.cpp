@@ -177,7 +177,7 @@ void TControl::Dispatch(TMessage& message)
     case WM_MBUTTONDBLCLK: { TWMMouse m(message); WMMButtonDblClk(m); break; }
     case WM_MOUSEMOVE: { TWMMouse m(message); WMMouseMove(m); break; }
     case WM_MOUSEWHEEL: { TWMMouseWheel m(message); WMMouseWheel(m); break; }
-    case WM_MOUSEHWHEEL: { TWMMouseWheel m(message); WMMouseHWheel(m); break; }
+    case WM_MOUSEHWHEEL: { TWMMouseWheel m(message); WMMouseWheel(m); break; }
     case WM_CANCELMODE: { TWMNoParams m(message); WMCancelMode(m); break; }
     case WM_PAINT: { TWMPaint m(message); WMPaint(m); break; }
     case WM_TIMER: { TWMTimer m(message); WMTimer(m); break; }
@@ -839,24 +839,14 @@ void TControl::WMMouseMove(TWMMouse& message)
 void TControl::WMMouseWheel(TWMMouseWheel& message)
 {
     const TPoint pos{message.XPos(), message.YPos()};
-    if (DoMouseWheel(KeysToShiftState(message.Keys()), message.WheelDelta(), pos)) {
+    const TShiftState shift = KeysToShiftState(message.Keys());
+    const bool handled = message.Message.Msg == WM_MOUSEHWHEEL ? DoMouseHWheel(shift, message.WheelDelta(), pos)
+                                                                : DoMouseWheel(shift, message.WheelDelta(), pos);
+    if (handled) {
         message.Message.Result = 1;
         return;
     }
     // Unhandled wheel turns go to the parent, as the window system passes them up.
-    if (FParent)
-        message.Message.Result = FParent->Perform(message.Message.Msg, message.Message.WParam, message.Message.LParam);
-    else
-        DefaultHandler(message.Message);
-}
-
-void TControl::WMMouseHWheel(TWMMouseWheel& message)
-{
-    const TPoint pos{message.XPos(), message.YPos()};
-    if (DoMouseHWheel(KeysToShiftState(message.Keys()), message.WheelDelta(), pos)) {
-        message.Message.Result = 1;
-        return;
-    }
     if (FParent)
         message.Message.Result = FParent->Perform(message.Message.Msg, message.Message.WParam, message.Message.LParam);
     else

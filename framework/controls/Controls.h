@@ -445,8 +445,8 @@ protected:
     virtual void WMMButtonUp(TWMMouse& message);
     virtual void WMMButtonDblClk(TWMMouse& message);
     virtual void WMMouseMove(TWMMouse& message);
+    // The wheel and the sideways wheel (WM_MOUSEWHEEL, WM_MOUSEHWHEEL).
     virtual void WMMouseWheel(TWMMouseWheel& message);
-    virtual void WMMouseHWheel(TWMMouseWheel& message);
     virtual void WMCancelMode(TWMNoParams& message);
     virtual void WMPaint(TWMPaint& message);
     virtual void WMTimer(TWMTimer& message);

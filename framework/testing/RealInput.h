@@ -127,6 +127,8 @@ public:
     bool WaitUntilHandled(Cardinal timeoutMs = 60000);
 
 private:
+    // Clicks a wheel's X button once a notch.
+    void Turn(TPoint screen, unsigned int button, int notches);
     struct TImpl;
     std::unique_ptr<TImpl> FImpl;
 };
