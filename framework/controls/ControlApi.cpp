@@ -900,11 +900,6 @@ void TWinControl::RouteMouse(TWinControl* window, Cardinal msg, TPoint clientPoi
     }
 
     Word keys = ShiftStateToKeys(shift);
-    if (msg == WM_MOUSEWHEEL) {
-        TWinControl* target = s.Focused ? s.Focused : window;
-        target->Perform(WM_MOUSEWHEEL, MakeWParam(keys, wheelDelta), MakeLParam(screen.X, screen.Y));
-        return;
-    }
 
     // The deepest windowed child of from under the screen point, and the control under it there, as the
     // window system would find them. Children show only inside the client area: a point on the borders or
@@ -947,6 +942,25 @@ void TWinControl::RouteMouse(TWinControl* window, Cardinal msg, TPoint clientPoi
         under = controlUnder(top, topPoint, pointed);
     } else {
         under = controlUnder(window, clientPoint, pointed);
+    }
+    if (msg == WM_MOUSEWHEEL || msg == WM_MOUSEHWHEEL) {
+        // The wheel turns what the pointer is over, not what holds the keyboard: the control under the
+        // pointer first (a control holding the mouse, while it does), and each parent in turn while
+        // the control has no use for it. A disabled control passes it to its parent.
+        TControl* target = s.Capture ? s.Capture : under;
+        for (TControl* c = target; c; c = c->GetParent())
+            if (!c->GetEnabled() && c->GetParent())
+                target = c->GetParent();
+        if (!target)
+            return;
+        if (TCustomForm* form = target->GetParentForm(); form && !form->GetEnabled())
+            return;
+        try {
+            target->Perform(msg, MakeWParam(keys, static_cast<Word>(wheelDelta)), MakeLParam(screen.X, screen.Y));
+        } catch (...) {
+            ControlsInternal::HandleException(target);
+        }
+        return;
     }
     if (msg == WM_MOUSEMOVE) {
         // The window under the pointer shows the shape of the control the pointer is on.

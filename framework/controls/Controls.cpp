@@ -177,6 +177,7 @@ void TControl::Dispatch(TMessage& message)
     case WM_MBUTTONDBLCLK: { TWMMouse m(message); WMMButtonDblClk(m); break; }
     case WM_MOUSEMOVE: { TWMMouse m(message); WMMouseMove(m); break; }
     case WM_MOUSEWHEEL: { TWMMouseWheel m(message); WMMouseWheel(m); break; }
+    case WM_MOUSEHWHEEL: { TWMMouseWheel m(message); WMMouseWheel(m); break; }
     case WM_CANCELMODE: { TWMNoParams m(message); WMCancelMode(m); break; }
     case WM_PAINT: { TWMPaint m(message); WMPaint(m); break; }
     case WM_TIMER: { TWMTimer m(message); WMTimer(m); break; }
@@ -722,6 +723,7 @@ bool TControl::DoMouseWheel(TShiftState shift, int wheelDelta, TPoint mousePos)
 
 bool TControl::DoMouseWheelDown(TShiftState, TPoint) { return false; }
 bool TControl::DoMouseWheelUp(TShiftState, TPoint) { return false; }
+bool TControl::DoMouseHWheel(TShiftState, int, TPoint) { return false; }
 
 bool TControl::GetMouseCapture() const { return GetCaptureControl() == this; }
 
@@ -837,7 +839,10 @@ void TControl::WMMouseMove(TWMMouse& message)
 void TControl::WMMouseWheel(TWMMouseWheel& message)
 {
     const TPoint pos{message.XPos(), message.YPos()};
-    if (DoMouseWheel(KeysToShiftState(message.Keys()), message.WheelDelta(), pos)) {
+    const TShiftState shift = KeysToShiftState(message.Keys());
+    const bool handled = message.Message.Msg == WM_MOUSEHWHEEL ? DoMouseHWheel(shift, message.WheelDelta(), pos)
+                                                                : DoMouseWheel(shift, message.WheelDelta(), pos);
+    if (handled) {
         message.Message.Result = 1;
         return;
     }

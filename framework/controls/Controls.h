@@ -419,6 +419,8 @@ protected:
     virtual bool DoMouseWheel(TShiftState shift, int wheelDelta, TPoint mousePos);
     virtual bool DoMouseWheelDown(TShiftState shift, TPoint mousePos);
     virtual bool DoMouseWheelUp(TShiftState shift, TPoint mousePos);
+    // A sideways wheel: a positive delta to the right. False: the control has no use for it.
+    virtual bool DoMouseHWheel(TShiftState shift, int wheelDelta, TPoint mousePos);
     virtual void Resize();
     // Sends CM_CHANGED to the control. Not virtual: a control's own Changed (one that fires its
     // OnChange) is a notification of its own and never stands in for this one.
@@ -443,6 +445,7 @@ protected:
     virtual void WMMButtonUp(TWMMouse& message);
     virtual void WMMButtonDblClk(TWMMouse& message);
     virtual void WMMouseMove(TWMMouse& message);
+    // The wheel and the sideways wheel (WM_MOUSEWHEEL, WM_MOUSEHWHEEL).
     virtual void WMMouseWheel(TWMMouseWheel& message);
     virtual void WMCancelMode(TWMNoParams& message);
     virtual void WMPaint(TWMPaint& message);

@@ -101,6 +101,7 @@ protected:
     void AlignControls(TControl* control, TRect& rect) override;
     bool DoMouseWheelDown(TShiftState shift, TPoint mousePos) override;
     bool DoMouseWheelUp(TShiftState shift, TPoint mousePos) override;
+    bool DoMouseHWheel(TShiftState shift, int wheelDelta, TPoint mousePos) override;
     void WMNCPaint(TMessage& message) override;
     void Dispatch(TMessage& message) override;
     void WMSize(TWMSize& message) override;
@@ -116,6 +117,9 @@ private:
     void ScrollTo(TControlScrollBar* bar, int position);
     TScrollBarLayout ScrollBarLayout(TScrollBarKind kind) const;
     int TrackPosition(TScrollBarKind kind) const;
+    // One notch of a wheel on a bar: towards the end for a positive count, towards the start for a
+    // negative one. False while the bar is not shown.
+    bool WheelStep(TControlScrollBar* bar, int notches);
     std::unique_ptr<TControlScrollBar> FHorzScrollBar;
     std::unique_ptr<TControlScrollBar> FVertScrollBar;
     bool FAutoScroll = true;

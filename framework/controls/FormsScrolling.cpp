@@ -217,20 +217,34 @@ void TScrollingWinControl::ScrollInView(TControl* control)
         FVertScrollBar->SetPosition(FVertScrollBar->FPosition + control->GetTop() + control->GetHeight() - client.Bottom);
 }
 
-bool TScrollingWinControl::DoMouseWheelDown(TShiftState, TPoint)
+bool TScrollingWinControl::WheelStep(TControlScrollBar* bar, int notches)
 {
-    if (!FVertScrollBar->IsScrollBarVisible())
+    if (!bar->IsScrollBarVisible())
         return false;
-    FVertScrollBar->SetPosition(FVertScrollBar->FPosition + FVertScrollBar->FIncrement * 3);
+    // Three lines a notch, as the platform's wheel does elsewhere. At an end the notch is still taken, so
+    // a container around this one does not start to move instead.
+    bar->SetPosition(bar->FPosition + notches * bar->FIncrement * 3);
     return true;
 }
 
-bool TScrollingWinControl::DoMouseWheelUp(TShiftState, TPoint)
+// Shift turns the wheel sideways; a container that scrolls only sideways takes the plain wheel that way.
+bool TScrollingWinControl::DoMouseWheelDown(TShiftState shift, TPoint)
 {
-    if (!FVertScrollBar->IsScrollBarVisible())
-        return false;
-    FVertScrollBar->SetPosition(FVertScrollBar->FPosition - FVertScrollBar->FIncrement * 3);
-    return true;
+    if (shift.Contains(ssShift))
+        return WheelStep(FHorzScrollBar.get(), 1);
+    return WheelStep(FVertScrollBar.get(), 1) || WheelStep(FHorzScrollBar.get(), 1);
+}
+
+bool TScrollingWinControl::DoMouseWheelUp(TShiftState shift, TPoint)
+{
+    if (shift.Contains(ssShift))
+        return WheelStep(FHorzScrollBar.get(), -1);
+    return WheelStep(FVertScrollBar.get(), -1) || WheelStep(FHorzScrollBar.get(), -1);
+}
+
+bool TScrollingWinControl::DoMouseHWheel(TShiftState, int wheelDelta, TPoint)
+{
+    return wheelDelta != 0 && WheelStep(FHorzScrollBar.get(), wheelDelta > 0 ? 1 : -1);
 }
 
 void TScrollingWinControl::Dispatch(TMessage& message)

@@ -125,6 +125,8 @@ constexpr Cardinal WM_MBUTTONUP = 0x0208;
 constexpr Cardinal WM_MBUTTONDBLCLK = 0x0209;
 constexpr Cardinal WM_MOUSEWHEEL = 0x020A;
 constexpr Cardinal WM_MOUSELAST = 0x020A;
+// A sideways wheel (or a tilted one): the same parameters as WM_MOUSEWHEEL, a positive delta to the right.
+constexpr Cardinal WM_MOUSEHWHEEL = 0x020E;
 constexpr Cardinal WM_PARENTNOTIFY = 0x0210;
 constexpr Cardinal WM_ENTERMENULOOP = 0x0211;
 constexpr Cardinal WM_EXITMENULOOP = 0x0212;

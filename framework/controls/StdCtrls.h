@@ -310,6 +310,9 @@ protected:
     void HandleEditMessage(TMessage& message) override;
     bool EditKeyDown(Word key, TShiftState shift) override;
     bool EditChar(WideChar ch) override;
+    // The wheel scrolls the text while some of it is out of view.
+    bool DoMouseWheelDown(TShiftState shift, TPoint mousePos) override;
+    bool DoMouseWheelUp(TShiftState shift, TPoint mousePos) override;
 
 private:
     friend class TMemoStrings;

@@ -916,6 +916,20 @@ TCustomMemo::TCustomMemo(TComponent* owner) : TCustomEdit(owner), FLines(std::ma
 
 TCustomMemo::~TCustomMemo() = default;
 
+bool TCustomMemo::DoMouseWheelDown(TShiftState shift, TPoint mousePos)
+{
+    if (TCustomEdit::DoMouseWheelDown(shift, mousePos))
+        return true;
+    return NativeView() && NativeView()->ScrollLines(3);
+}
+
+bool TCustomMemo::DoMouseWheelUp(TShiftState shift, TPoint mousePos)
+{
+    if (TCustomEdit::DoMouseWheelUp(shift, mousePos))
+        return true;
+    return NativeView() && NativeView()->ScrollLines(-3);
+}
+
 void TCustomMemo::SetLines(TStrings* value) { FLines->Assign(value); }
 
 void TCustomMemo::SetWordWrap(bool value)

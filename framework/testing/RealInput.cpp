@@ -290,10 +290,13 @@ void TRealInput::Drag(TPoint from, TPoint to, TMouseButton button)
     Sync();
 }
 
-void TRealInput::Wheel(TPoint screen, int notches)
+void TRealInput::Wheel(TPoint screen, int notches) { Turn(screen, notches > 0 ? 4 : 5, notches); }
+
+void TRealInput::WheelSideways(TPoint screen, int notches) { Turn(screen, notches > 0 ? 7 : 6, notches); }
+
+void TRealInput::Turn(TPoint screen, unsigned int button, int notches)
 {
     MoveTo(screen);
-    const unsigned int button = notches > 0 ? 4 : 5;
     for (int i = 0; i < std::abs(notches); ++i) {
         XInputLink::Button(FImpl->Link, button, true);
         XInputLink::Button(FImpl->Link, button, false);

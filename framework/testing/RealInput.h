@@ -86,6 +86,9 @@ public:
     // The wheel turned by notches at a screen point: away from the user for a positive count, toward the
     // user for a negative one (X buttons 4 and 5).
     void Wheel(TPoint screen, int notches);
+    // A sideways wheel (or a tilted one) turned by notches at a screen point: to the right for a positive
+    // count, to the left for a negative one (X buttons 7 and 6).
+    void WheelSideways(TPoint screen, int notches);
     // A key pressed and released (virtual-key code), with the modifiers of shift held around it.
     void Key(Word virtualKey, TShiftState shift = {});
     // Types one character as a keyboard whose layout has it would (a Cyrillic letter, say): a key of
@@ -124,6 +127,8 @@ public:
     bool WaitUntilHandled(Cardinal timeoutMs = 60000);
 
 private:
+    // Clicks a wheel's X button once a notch.
+    void Turn(TPoint screen, unsigned int button, int notches);
     struct TImpl;
     std::unique_ptr<TImpl> FImpl;
 };

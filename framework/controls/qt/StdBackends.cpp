@@ -70,7 +70,6 @@ public:
             return false;
         Cardinal msg = 0;
         QPoint position;
-        int wheel = 0;
         TShiftState shift;
         switch (event->type()) {
         case QEvent::MouseButtonPress:
@@ -91,16 +90,15 @@ public:
         }
         case QEvent::Wheel: {
             auto* wheelEvent = static_cast<QWheelEvent*>(event);
-            msg = WM_MOUSEWHEEL;
             position = inner->mapTo(FOuter, wheelEvent->position().toPoint());
-            shift = QtModifiersToShift(wheelEvent->modifiers(), wheelEvent->buttons());
-            wheel = wheelEvent->angleDelta().y();
-            break;
+            const TRect insets = FControl->GetNonClientInsets();
+            RouteWheel(FControl, {position.x() - insets.Left, position.y() - insets.Top}, *wheelEvent);
+            return true;
         }
         default: return false;
         }
         const TRect insets = FControl->GetNonClientInsets();
-        TWinControl::RouteMouse(FControl, msg, {position.x() - insets.Left, position.y() - insets.Top}, shift, wheel);
+        TWinControl::RouteMouse(FControl, msg, {position.x() - insets.Left, position.y() - insets.Top}, shift);
         return true;
     }
 
@@ -189,6 +187,14 @@ public:
         FEdit->setVerticalScrollBarPolicy(vert ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
     }
     WideString ShownText() const override { return FromQt(FEdit->toPlainText()); }
+    bool ScrollLines(int lines) override
+    {
+        QScrollBar* bar = FEdit->verticalScrollBar();
+        if (bar->maximum() <= bar->minimum())
+            return false;
+        bar->setValue(bar->value() + lines * bar->singleStep());
+        return true;
+    }
     int CharFromPos(TPoint point) const override
     {
         const QPoint inViewport = FEdit->viewport()->mapFrom(FEdit, QPoint(point.X, point.Y));

@@ -67,6 +67,9 @@ public:
     // The height in pixels all of the shown text needs at the widget's width, margins included; -1 when
     // the kind does not lay out text in lines.
     virtual int ContentHeight() const { return -1; }
+    // Scrolls a multi-line edit's text by lines, down for a positive count (not past either end); false
+    // when the kind has no lines or all of its text is in view.
+    virtual bool ScrollLines(int /*lines*/) { return false; }
 };
 
 // What the widget reports back. The control installs the callbacks it needs.

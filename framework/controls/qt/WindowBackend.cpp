@@ -117,6 +117,17 @@ Word QtKeyToVirtualKey(int qtKey)
     }
 }
 
+void RouteWheel(TWinControl* control, TPoint clientPoint, const QWheelEvent& wheel)
+{
+    const TShiftState shift = QtModifiersToShift(wheel.modifiers(), wheel.buttons());
+    const QPoint delta = wheel.angleDelta();
+    if (delta.y() != 0)
+        TWinControl::RouteMouse(control, WM_MOUSEWHEEL, clientPoint, shift, delta.y());
+    // The toolkit counts a turn to the left as positive; the message counts one to the right.
+    if (delta.x() != 0)
+        TWinControl::RouteMouse(control, WM_MOUSEHWHEEL, clientPoint, shift, -delta.x());
+}
+
 TShiftState QtModifiersToShift(Qt::KeyboardModifiers modifiers, Qt::MouseButtons buttons)
 {
     TShiftState shift;
@@ -812,8 +823,7 @@ bool TQtWindow::FilterEvent(QEvent* event)
             if (PassedUpFromChild(p))
                 return true;
             const TRect insets = control->GetNonClientInsets();
-            TWinControl::RouteMouse(control, WM_MOUSEWHEEL, {p.x() - insets.Left, p.y() - insets.Top},
-                                    QtModifiersToShift(wheel->modifiers(), wheel->buttons()), wheel->angleDelta().y());
+            RouteWheel(control, {p.x() - insets.Left, p.y() - insets.Top}, *wheel);
             return !native;
         }
         case QEvent::Leave: {

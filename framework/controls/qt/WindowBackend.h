@@ -12,6 +12,7 @@
 
 #include <functional>
 
+class QWheelEvent;
 class TCanvasImpl;
 
 class TWindowBackend {
@@ -109,3 +110,6 @@ void WindowSystemMovePointer(int x, int y);
 // Virtual-key code of a Qt key (0 when there is none) and the Qt key of a virtual key.
 Word QtKeyToVirtualKey(int qtKey);
 TShiftState QtModifiersToShift(Qt::KeyboardModifiers modifiers, Qt::MouseButtons buttons);
+// A wheel event at a client point of control, routed as the window system's messages: the turn of the
+// wheel as WM_MOUSEWHEEL, a sideways turn as WM_MOUSEHWHEEL (a touchpad may give both at once).
+void RouteWheel(TWinControl* control, TPoint clientPoint, const QWheelEvent& wheel);
