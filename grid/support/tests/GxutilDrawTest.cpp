@@ -10,6 +10,7 @@
 #include <climits>
 #include <functional>
 #include <memory>
+#include <string>
 
 namespace {
 
@@ -45,6 +46,16 @@ bool AnyPixel(TBitmap* bitmap, const TRect& area, TColor colour)
             if (At(bitmap, x, y) == colour)
                 return true;
     return false;
+}
+
+// "" when the two sheets of one size hold the same pixels, else where they first differ.
+std::string FirstDifference(TBitmap* a, TBitmap* b)
+{
+    for (int y = 0; y < a->GetHeight(); ++y)
+        for (int x = 0; x < a->GetWidth(); ++x)
+            if (At(a, x, y) != At(b, x, y))
+                return std::to_string(x) + "," + std::to_string(y);
+    return "";
 }
 
 }  // namespace
@@ -175,9 +186,7 @@ TEST(DrawProgressLin, WithoutAFormatTheTextIsTheShareOfTheRange)
                         c.Min, c.Max, "", clBlue, false);
         DrawProgressLin(expected->GetCanvas(), Rect(0, 0, 104, 40), clRed, clWhite, clLime, clBlack, c.Value, 2, 2,
                         c.Min, c.Max, c.Shown, clBlue, false);
-        for (int y = 0; y < 40; ++y)
-            for (int x = 0; x < 104; ++x)
-                ASSERT_EQ(At(drawn.get(), x, y), At(expected.get(), x, y)) << x << "," << y;
+        EXPECT_EQ(FirstDifference(drawn.get(), expected.get()), "");
     }
 }
 
@@ -200,9 +209,7 @@ TEST(DrawProgressLin, AFormatThatCannotTakeTheValueShowsAsGiven)
                         c.Shown, clBlue, false);
         EXPECT_TRUE(AnyPixel(drawn.get(), Rect(2, 2, 102, 38), clWhite) ||
                     AnyPixel(drawn.get(), Rect(2, 2, 102, 38), clBlack));  // some text shows
-        for (int y = 0; y < 40; ++y)
-            for (int x = 0; x < 104; ++x)
-                ASSERT_EQ(At(drawn.get(), x, y), At(expected.get(), x, y)) << x << "," << y;
+        EXPECT_EQ(FirstDifference(drawn.get(), expected.get()), "");
     }
 }
 
