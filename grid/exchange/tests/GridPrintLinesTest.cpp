@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <climits>
-#include <fstream>
 
 namespace {
 
@@ -14,15 +13,6 @@ namespace {
 struct PdfPage : PdfPageImage {
     PdfPage(const PrintGrid& g, int page) : PdfPageImage(g.Pdf, page, g.Folder.File("page")) {}
     static int Pixel(int units) { return static_cast<int>(std::lround(units * 150.0 / 254.0)); }
-    // The colour at (x, y), y negative downwards; white outside the page.
-    TColor At(int px, int py) const
-    {
-        if (px < 0 || py < 0 || px >= Width || py >= Height)
-            return clWhite;
-        const size_t at = static_cast<size_t>(py) * static_cast<size_t>(Width) + static_cast<size_t>(px);
-        const unsigned char* p = &Rgb[at * 3];
-        return static_cast<TColor>(p[0] | (p[1] << 8) | (p[2] << 16));
-    }
     // A line's ink: dark in every channel (a red background is not).
     static bool Dark(TColor c) { return (c & 0xFF) < 128 && ((c >> 8) & 0xFF) < 128 && ((c >> 16) & 0xFF) < 128; }
     // Dark pixels on the row through y, within 4 pixels of x: how much of a vertical line crosses there.

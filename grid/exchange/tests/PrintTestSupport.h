@@ -56,6 +56,15 @@ struct PdfPageImage {
             Rgb.clear();
         }
     }
+    // The colour of the pixel at (px, py) from the top left; white outside the page.
+    TColor At(int px, int py) const
+    {
+        if (px < 0 || py < 0 || px >= Width || py >= Height)
+            return clWhite;
+        const size_t at = static_cast<size_t>(py) * static_cast<size_t>(Width) + static_cast<size_t>(px);
+        const unsigned char* p = &Rgb[at * 3];
+        return static_cast<TColor>(p[0] | (p[1] << 8) | (p[2] << 16));
+    }
 };
 
 struct PrintGrid : ExchangeGrid {
