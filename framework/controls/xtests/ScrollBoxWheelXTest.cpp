@@ -62,14 +62,15 @@ struct TWheelBox {
         Form->Show();
     }
 
-    // The top-left corner of a square of that colour as the screen shows it, in the box's client
-    // coordinates; (-1, -1) when it is not in view.
+    // What the screen shows of a control.
     std::unique_ptr<TBitmap> Shown(TControl* control)
     {
         const TPoint origin = ScreenPointOf(control, {0, 0});
         return GrabScreenArea(TRect(origin.X, origin.Y, origin.X + control->GetWidth(), origin.Y + control->GetHeight()));
     }
 
+    // The top-left corner of a square of that colour as the screen shows it, in the box's client
+    // coordinates; (-1, -1) when it is not in view.
     TPoint MarkShown(TColor colour = clRed)
     {
         const TRect client = Box->GetClientRect();
