@@ -15,6 +15,17 @@ namespace {
 
 void* Flag(bool value) { return value ? reinterpret_cast<void*>(1) : nullptr; }
 
+// Repaints the row that shows the row-selection flag at index. A flag kept by real row shows on that
+// row's display row, and not at all while the row is hidden; a flag kept by display row shows on that
+// very row.
+void RepaintRowSelect(TVedIvuzedOvuv* grid, int index)
+{
+    if (!grid->GetMouseActions()->RowSelectPersistent)
+        grid->RepaintRow(index);
+    else if (!grid->IsHiddenRow(index))
+        grid->RepaintRow(grid->DisplRowIndex(index));
+}
+
 }  // namespace
 
 int TVedIvuzedOvuv::RowSelectIndex(int row) const
@@ -43,7 +54,7 @@ void TVedIvuzedOvuv::SetRowSelect(int row, bool value)
     if ((FRowSelectList->Get(row) != nullptr) == value)
         return;
     FRowSelectList->Put(row, Flag(value));
-    RepaintRow(DisplRowIndex(row));
+    RepaintRowSelect(this, row);
 }
 
 bool TVedIvuzedOvuv::GetColSelect(int col) const
@@ -91,11 +102,12 @@ void TVedIvuzedOvuv::SelectRows(int row, int count)
         SetSelection(TGridRect{GetFixedCols(), row, GetColCount() - 1, LastOf(row, count)});
         return;
     }
-    // Only shown rows have a flag to set, however far the range reaches.
+    // Only shown rows have a flag to set, however far the range reaches; a flag kept by real row may lie
+    // beyond the shown rows' count, up to the rows stored.
     const int last = std::min(LastOf(row, count), GetRowCount() - 1);
     for (int r = std::max(0, row); r <= last; ++r) {
         const int index = RowSelectIndex(r);
-        if (index >= 0 && index < GetRowCount())
+        if (index >= 0 && index < TotalRowCount())
             SetRowSelect(index, true);
     }
 }
@@ -123,7 +135,7 @@ void TVedIvuzedOvuv::ClearRowSelect()
     for (int i = 0; i < FRowSelectList->Count(); ++i) {
         if (FRowSelectList->Get(i)) {
             FRowSelectList->Put(i, nullptr);
-            RepaintRow(DisplRowIndex(i));
+            RepaintRowSelect(this, i);
         }
     }
 }

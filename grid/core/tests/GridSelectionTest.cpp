@@ -76,6 +76,29 @@ TEST_F(GridSelection, DisjunctRowsFollowRealRowsWhenPersistent)
     EXPECT_EQ(Grid->GetRowSelectCount(), 0);
 }
 
+// With rows hidden above, picking the shown rows marks every one of them down to the last, as copying the
+// rectangle into the marks does.
+TEST_F(GridSelection, PickingRowsMarksTheLastShownRowsWithRowsHiddenAbove)
+{
+    for (bool persistent : {false, true}) {
+        SCOPED_TRACE(persistent);
+        GridFixture f;
+        f.Grid->GetMouseActions()->DisjunctRowSelect = true;
+        f.Grid->GetMouseActions()->RowSelectPersistent = persistent;
+        f.Grid->HideRows(1, 2);
+        f.Grid->SetSelection(TGridRect{1, 1, 4, f.Grid->GetRowCount() - 1});
+        f.Grid->SelectRows(1, f.Grid->GetRowCount() - 1);
+        for (int row = 1; row < f.Grid->GetRowCount(); ++row)
+            EXPECT_TRUE(f.Grid->IsSelected(1, row)) << row;
+        EXPECT_EQ(f.Grid->GetRowSelectCount(), 7);
+        const AnsiString picked = f.Grid->SelectedText();
+        f.Grid->ClearRowSelect();
+        f.Grid->SelectToRowSelect(true);
+        EXPECT_EQ(f.Grid->GetRowSelectCount(), 7);
+        EXPECT_EQ(f.Grid->SelectedText(), picked);
+    }
+}
+
 TEST_F(GridSelection, FarCellsNeverAliasAndTheListKeepsItsOrder)
 {
     Grid->GetMouseActions()->DisjunctCellSelect = true;
