@@ -42,8 +42,11 @@ void TRudIvizUndoRedo::Apply(const TUndoRedoItem* item, const AnsiString& expect
     if (item->Row < 0 || item->Row >= grid->GetRowCount() || item->Col < 0 || col < 0 || col >= grid->GetColCount())
         return;
     // The change is known by its cell's place; once rows or columns were inserted, removed, moved or
-    // sorted, another record may stand there, and its text must not be overwritten.
-    if (grid->GetCellEx(item->Col, item->Row) != expected)
+    // sorted, another record may stand there, and its text must not be overwritten. A cell that holds
+    // the text the step writes already (a change undone before a later one was registered) is still the
+    // change's own: the step moves there.
+    const AnsiString current = grid->GetCellEx(item->Col, item->Row);
+    if (current != expected && current != text)
         return;
     grid->SetCellEx(item->Col, item->Row, text);
     grid->SetCol(col);

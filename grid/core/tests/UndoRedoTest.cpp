@@ -50,6 +50,30 @@ TEST_F(UndoRedo, UndoWritesOldTextsBackwardsAndRedoForwards)
     EXPECT_FALSE(Undo->CanRedo());
 }
 
+// A change undone before a later one was registered is undone again after that one: its cell holds the
+// old text already, and the step still makes that cell current.
+TEST_F(UndoRedo, AChangeUndoneBeforeALaterOneStepsToItsCellAgain)
+{
+    ThreeEdits();
+    Undo->Undo();   // "c" undone
+    Grid->SetCellEx(2, 1, "d");
+    Undo->RegisterChange(2, 1, "", "d");
+    Undo->Undo();
+    EXPECT_EQ(Grid->GetCellEx(2, 1), "");
+    EXPECT_EQ(Grid->GetRow(), 1);
+    Undo->Undo();   // "c" once more
+    EXPECT_EQ(Grid->GetCellEx(1, 3), "");
+    EXPECT_EQ(Grid->GetCol(), 1);
+    EXPECT_EQ(Grid->GetRow(), 3);
+    EXPECT_EQ(Undo->GetUndoLevel(), 2);
+    Undo->Redo();
+    EXPECT_EQ(Grid->GetCellEx(1, 3), "c");
+    Undo->Redo();   // "d" again, though its cell was never touched in between
+    EXPECT_EQ(Grid->GetCellEx(2, 1), "d");
+    EXPECT_EQ(Grid->GetCol(), 2);
+    EXPECT_EQ(Grid->GetRow(), 1);
+}
+
 TEST_F(UndoRedo, MaxLevelDropsTheOldestAndResetStopsEverything)
 {
     Undo->SetMaxLevel(2);
