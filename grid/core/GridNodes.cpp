@@ -206,29 +206,24 @@ void TVedIvuzedOvuv::ContractNode(int row)
     if (!node || node->CellBoolean || IsHiddenRow(row))
         return;
     node->CellBoolean = true;
-    const int first = displ + 1;
-    int end = NodeEnd(displ, node);
-    int i = first;
-    while (i < end) {
+    // The span counts stored rows, those that contracted inner nodes hide included: the rows to hide are
+    // found by their real indexes, so rows hidden already inside the span shorten nothing.
+    const int realEnd =
+        node->CellIndex > 0
+            ? static_cast<int>(std::min(Int64{row} + node->CellIndex, Int64{TotalRowCount()}))
+            : RealRowIndex(NextNodeRow(displ));
+    // An inner node that is contracted already: its hidden rows come back with the parent, so it is
+    // marked expanded.
+    for (int i = displ + 1; i < GetRowCount() && RealRowIndex(i) < realEnd; ++i) {
         TCellGraphic* inner = NodeGraphic(i);
-        if (!inner || !inner->CellBoolean) {
-            ++i;
+        if (!inner || !inner->CellBoolean)
             continue;
-        }
-        // An inner node that is contracted already: its hidden rows come back with the parent, so it
-        // is marked expanded and the shown rows up to it are hidden now.
         inner->CellBoolean = false;
-        const int innerHidden = inner->CellIndex > 0 ? std::min(inner->CellIndex - 1, TotalRowCount())
-                                                     : RealRowIndex(i + 1) - RealRowIndex(i) - 1;
         if (TControl* control = GetCellControls(1, i + 1))
             control->SetVisible(false);
-        HideRows(RealRowIndex(first), RealRowIndex(i));
-        end -= (i - first + 1) + std::max(0, innerHidden);
-        end = std::clamp(end, first, GetRowCount());
-        i = first;
     }
-    if (end - 1 >= first)
-        HideRows(RealRowIndex(first), RealRowIndex(end - 1));
+    if (realEnd - 1 > row)
+        HideRows(row + 1, realEnd - 1);
     InvalidateRow(displ);
     CalcFooter(-1);
 }
@@ -355,6 +350,10 @@ void TVedIvuzedOvuv::ShowNodeRow(int row)
 
 void TVedIvuzedOvuv::InsertChildRow(int row, int offset)
 {
+    // A row before the first, or a place above the first row, takes no insert: no span grows and no
+    // hidden row moves for it.
+    if (row < 0 || Int64{DisplRowIndex(row)} + offset < 0)
+        return;
     // The parent is looked up where the row shows; the place of a hidden row may hold another row.
     ShowNodeRow(row);
     int parent = GetParentRow(DisplRowIndex(row));
@@ -378,7 +377,10 @@ void TVedIvuzedOvuv::InsertChildRow(int row, int offset)
     const int at = static_cast<int>(std::min(Int64{DisplRowIndex(row)} + offset, Int64{GetRowCount()}));
     // The hidden rows from the new row's real place on move down by one.
     const int realAt = RealRowIndex(at);
+    const int before = GetRowCount();
     InsertDisplayRows(at, 1);
+    if (GetRowCount() == before)
+        return;
     for (int pos = HiddenLowerBound(realAt); pos < FHiddenRows->Count(); ++pos)
         HiddenItem(pos)->SetIdx(HiddenItem(pos)->GetIdx() + 1);
     if (parent != -1)

@@ -172,6 +172,13 @@ TEST(GridSubGrouping, SubGroupsNestInTheGroupsAndComeApartAgain)
     EXPECT_EQ(grid->GetGroupColumn(), 2);
     grid->ContractNode(2);
     EXPECT_EQ(grid->GetRowCount(), 8);
+    // The group over its closed sub-group hides all its rows, and opens with the sub-group open.
+    grid->ContractNode(1);
+    EXPECT_EQ(grid->GetRowCount(), 5);
+    grid->ExpandNode(1);
+    EXPECT_EQ(grid->GetRowCount(), 10);
+    EXPECT_FALSE(grid->GetNodeState(2));
+    grid->ContractNode(2);
     grid->SubUnGroup(2);
     EXPECT_EQ(rows(), grouped);
     EXPECT_EQ(grid->GetNodeSpan(1), 4);

@@ -12,6 +12,7 @@
 #include <functional>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -94,6 +95,59 @@ TEST_F(GridNodes, NestedNodesKnowTheirParentsAndComeBackExpanded)
     Grid->ExpandNode(1);
     EXPECT_EQ(Shown(), "r0,r1,r2,r3,r4,r5,r6,r7,r8,r9");
     EXPECT_FALSE(Grid->GetNodeState(2));
+}
+
+// An outer node over inner nodes contracted first hides every row of its span, down to the grid's last
+// row, and expanding it shows them all with the inner nodes marked expanded.
+TEST_F(GridNodes, AnOuterNodeOverContractedInnerNodesHidesItsWholeSpan)
+{
+    struct Case {
+        const char* name;
+        std::vector<std::pair<int, int>> nodes;   // real row, span; outer first
+        std::vector<int> contract;                // real rows, in order
+        std::string shown;
+    } cases[] = {
+        {"three levels to the last row", {{1, 9}, {2, 8}, {3, 7}}, {3, 2, 1}, "r0,r1"},
+        {"three levels inside the grid", {{1, 7}, {2, 5}, {3, 3}}, {3, 2, 1}, "r0,r1,r8,r9"},
+        {"a sub-node contracted first, then its sibling's parent", {{2, 6}, {3, 2}, {5, 3}}, {5, 2}, "r0,r1,r2,r8,r9"},
+        {"inner nodes at both ends of the span", {{1, 8}, {2, 2}, {6, 3}}, {2, 6, 1}, "r0,r1,r9"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        GridFixture f;
+        TCountingGrid* grid = f.Grid;
+        for (int row = 0; row < 10; ++row)
+            grid->SetCellEx(1, row, "r" + std::to_string(row));
+        for (const auto& [row, span] : c.nodes)
+            grid->AddNode(row, span);
+        for (int row : c.contract)
+            grid->ContractNode(row);
+        std::string shown;
+        for (int row = 0; row < grid->GetRowCount(); ++row)
+            shown += (row ? "," : "") + grid->GetGridCell(1, row);
+        EXPECT_EQ(shown, c.shown);
+        grid->ExpandNode(c.contract.back());
+        shown.clear();
+        for (int row = 0; row < grid->GetRowCount(); ++row)
+            shown += (row ? "," : "") + grid->GetGridCell(1, row);
+        EXPECT_EQ(shown, "r0,r1,r2,r3,r4,r5,r6,r7,r8,r9");
+        for (int row = 0; row < grid->GetRowCount(); ++row)
+            EXPECT_FALSE(grid->GetNodeState(row)) << "row " << row << " shows its rows but stays contracted";
+    }
+}
+
+// A child row asked for above the first row inserts nothing, and the rows a contracted node hides come back
+// in their order.
+TEST_F(GridNodes, AChildRowAboveTheFirstRowMovesNoHiddenRow)
+{
+    Grid->AddNode(1, 3);
+    Grid->ContractNode(1);
+    Grid->InsertChildRow(-1, 0);
+    Grid->InsertChildRow(0, -1);
+    EXPECT_EQ(Grid->GetRowCount() + Grid->NumHiddenRows(), 10);
+    Grid->ExpandAll();
+    EXPECT_EQ(Shown(), "r0,r1,r2,r3,r4,r5,r6,r7,r8,r9");
+    EXPECT_EQ(Grid->GetNodeSpan(1), 3);
 }
 
 TEST_F(GridNodes, ExpandOneKeepsASingleNodeOpen)

@@ -210,3 +210,35 @@ TEST(GridNodesOnScreen, AGlyphOfARightToLeftGridTogglesWhereItIsDrawn)
     ASSERT_TRUE(WaitUntil([&] { return !grid->GetNodeState(5); }, NodePatience)) << "the node stays closed";
     EXPECT_EQ(shown.Shown(), ShownRows({1, 2, 3, 4, 5, 6, 7, 8}));
 }
+
+// Three nested nodes closed from the inside out with the real pointer: the outer one hides every row of
+// its span, and opening it again shows them all with the inner nodes open.
+TEST(GridNodesOnScreen, ClosingAnOuterNodeOverClosedInnerNodesHidesItsWholeSpan)
+{
+    if (!RealScreenPresent())
+        GTEST_SKIP() << "no virtual X screen";
+    TShownNodes shown;
+    TVedIvuzedOvuv* grid = shown.Grid;
+    grid->RemoveAllNodes();
+    grid->AddNode(1, 6);
+    grid->AddNode(2, 4);
+    grid->AddNode(3, 2);
+    ASSERT_TRUE(WaitUntilExposed(shown.Form.get(), NodePatience));
+    TRealInput input;
+    input.Click(shown.Glyph(3));
+    ASSERT_TRUE(WaitUntil([&] { return grid->GetNodeState(3); }, NodePatience)) << "the innermost node stays open";
+    input.Click(shown.Cell(2, 6));
+    input.Click(shown.Glyph(2));
+    ASSERT_TRUE(WaitUntil([&] { return grid->GetNodeState(2); }, NodePatience)) << "the middle node stays open";
+    EXPECT_EQ(shown.Shown(), ShownRows({1, 2, 6, 7, 8}));
+    input.Click(shown.Cell(2, 4));
+    input.Click(shown.Glyph(1));
+    ASSERT_TRUE(WaitUntil([&] { return grid->GetNodeState(1); }, NodePatience)) << "the outer node stays open";
+    EXPECT_EQ(shown.Shown(), ShownRows({1, 7, 8}));
+    input.Click(shown.Cell(2, 2));
+    input.Click(shown.Glyph(1));
+    ASSERT_TRUE(WaitUntil([&] { return !grid->GetNodeState(1); }, NodePatience)) << "the outer node stays closed";
+    EXPECT_EQ(shown.Shown(), ShownRows({1, 2, 3, 4, 5, 6, 7, 8}));
+    EXPECT_FALSE(grid->GetNodeState(2));
+    EXPECT_FALSE(grid->GetNodeState(3));
+}
