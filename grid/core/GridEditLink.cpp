@@ -191,6 +191,9 @@ TForm* TEditLink::ShowPopupForm(TPoint at)
 void TVedIvuzedOvuv::ControlEnter(const AnsiString& html, const AnsiString& ctrlType, const AnsiString& ctrlId,
                                   const AnsiString& ctrlVal, TRect r, int col, int realCol, int row)
 {
+    // A grid being designed has no controls to edit markup controls with.
+    if (!FControlEdit || !FControlCombo)
+        return;
     if (ctrlType == "EDIT" || ctrlType == "PASSWORD" || ctrlType == "MASK") {
         FControlCell = {realCol, row};
         FControlID = ctrlId;
@@ -269,6 +272,8 @@ void TVedIvuzedOvuv::ControlExit(TObject*)
     // Hiding the focused control takes the focus from it, which exits it a second time: the edit is
     // over before the control hides, so the second exit finds none and an edit is done once.
     const AnsiString type = FControlType;
+    if (!FControlEdit || !FControlCombo)
+        return;
     if (type != "EDIT" && type != "PASSWORD" && type != "MASK" && type != "COMBO")
         return;
     FControlType.clear();

@@ -50,6 +50,9 @@ void TVedIvuzedOvuv::SetXYOffset(TPoint value)
 
 void TVedIvuzedOvuv::ShowEditControl(int col, int row)
 {
+    // A grid being designed has no editor controls to show.
+    if (!FGridCombo)
+        return;
     FEditPending = true;
     FControlEditOpen = true;
     TRect r = CellRect(col, row);
@@ -457,6 +460,8 @@ void TVedIvuzedOvuv::KeepFocusAfterEdit(bool editorHeldFocus)
 
 void TVedIvuzedOvuv::HideEditControl(int col, int row)
 {
+    if (!FGridCombo)
+        return;
     // The editor is closed before its control hides: hiding the focused control hands the focus to the
     // grid, which may validate the value there and, refusing it, open the editor again; that one stays.
     const int refusals = FRefusals;
@@ -629,26 +634,39 @@ void TVedIvuzedOvuv::UpdateEditingCell(int realCol, int row, const AnsiString& v
     SetCellEx(realCol, row, value);
 }
 
-void TVedIvuzedOvuv::ClearComboString() { FGridCombo->Items()->Clear(); }
+// The combo's list is empty and takes nothing on a grid being designed, which has no combo.
+void TVedIvuzedOvuv::ClearComboString()
+{
+    if (FGridCombo)
+        FGridCombo->Items()->Clear();
+}
 
-void TVedIvuzedOvuv::AddComboString(const AnsiString& s) { FGridCombo->Items()->Add(s); }
+void TVedIvuzedOvuv::AddComboString(const AnsiString& s)
+{
+    if (FGridCombo)
+        FGridCombo->Items()->Add(s);
+}
 
-void TVedIvuzedOvuv::AddComboStringObject(const AnsiString& s, TObject* obj) { FGridCombo->Items()->AddObject(s, obj); }
+void TVedIvuzedOvuv::AddComboStringObject(const AnsiString& s, TObject* obj)
+{
+    if (FGridCombo)
+        FGridCombo->Items()->AddObject(s, obj);
+}
 
 bool TVedIvuzedOvuv::RemoveComboString(const AnsiString& s)
 {
-    const int index = FGridCombo->Items()->IndexOf(s);
+    const int index = FGridCombo ? FGridCombo->Items()->IndexOf(s) : -1;
     if (index == -1)
         return false;
     FGridCombo->Items()->Delete(index);
     return true;
 }
 
-int TVedIvuzedOvuv::GetComboCount() const { return FGridCombo->Items()->Count(); }
+int TVedIvuzedOvuv::GetComboCount() const { return FGridCombo ? FGridCombo->Items()->Count() : 0; }
 
 bool TVedIvuzedOvuv::SetComboSelectionString(const AnsiString& s)
 {
-    const int index = FGridCombo->Items()->IndexOf(s);
+    const int index = FGridCombo ? FGridCombo->Items()->IndexOf(s) : -1;
     if (index == -1)
         return false;
     FComboSelection = index;

@@ -100,10 +100,13 @@ void TVedIvuzedOvuv::CreateWnd()
         if (FColumnSize->Save)
             LoadColSizes();
     }
-    if (!FCommandsForwarded) {
+    if (!FCommandsForwarded && FGridCombo) {
         FCommandsForwarded = true;
         ForwardChildCommands(FGridCombo);
     }
+    // A designer shows a new grid in this font until the form's stored properties give it another.
+    if (ComponentState().Contains(csDesigning) && !FGridLoaded && !ComponentState().Contains(csLoading))
+        GetFont()->SetName("Tahoma");
     SetTimer(GetHandle(), GridTimerId, GridTimerMs);
     UpdateScrollBars(false);
 }

@@ -163,6 +163,10 @@ TVedIvuzedOvuv::TVedIvuzedOvuv(TComponent* owner) : TBaseGrid(owner)
     FSpareCellGraphic = new TCellGraphic();
     FOldTopLeft = {GetLeftCol(), GetTopRow()};
 
+    // A grid on a form being designed edits nothing and moves no column: it makes no editor controls,
+    // arrow windows or move button, and every use of them allows for their absence.
+    if (ComponentState().Contains(csDesigning))
+        return;
     for (int direction = 0; direction < 4; ++direction)
         FArrows[direction] = new TArrowWindow(this, static_cast<TArrowDirection>(direction));
     auto editor = [this]<typename T>(T*& control, bool disabled) {
@@ -292,8 +296,10 @@ void TVedIvuzedOvuv::Loaded()
     if (FLook == glGradient) {
         FLookGradFrom = 0xC0C0C0;
         FLookGradTo = 0xFFFFFF;
-        FMoveButton->SetGradFrom(FLookGradFrom);
-        FMoveButton->SetGradTo(FLookGradTo);
+        if (FMoveButton) {
+            FMoveButton->SetGradFrom(FLookGradFrom);
+            FMoveButton->SetGradTo(FLookGradTo);
+        }
     }
     if (FColumnSize->Save)
         LoadColSizes();

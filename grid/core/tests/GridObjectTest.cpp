@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -211,6 +212,55 @@ TEST_F(GridObject, RowHeadersGoIntoColumnZeroAndLoadedShowsBothLists)
     Grid->SetDesigning(false);
     EXPECT_EQ(Grid->GetCellEx(0, 2), "");
     EXPECT_EQ(Grid->GetCellEx(0, 3), "");
+}
+
+// A grid placed on a form being designed makes none of the controls that editing and moving columns use,
+// works without them, and shows in the designer's font from its first window on.
+TEST(GridDesigned, AGridOnAFormBeingDesignedMakesNoEditorControlsAndTakesTheDesignersFont)
+{
+    GridFixture running;
+    auto form = std::make_unique<TForm>(nullptr);
+    form->SetBounds(0, 0, 500, 400);
+    form->SetDesigning(true);
+    auto* grid = new TVedIvuzedOvuv(form.get());
+    ASSERT_TRUE(grid->ComponentState().Contains(csDesigning));
+    // The 14 editor controls, the move button and the 4 arrow windows.
+    EXPECT_EQ(running.Grid->ComponentCount() - grid->ComponentCount(), 19);
+    EXPECT_EQ(grid->GetComboEditor(), nullptr);
+    EXPECT_EQ(grid->GetSpinEditor(), nullptr);
+    EXPECT_EQ(grid->GetDateTimePicker(), nullptr);
+    EXPECT_EQ(grid->GetFixedCellEditor(), nullptr);
+    EXPECT_EQ(grid->GetMoveButton(), nullptr);
+    for (int direction = 0; direction < 4; ++direction)
+        EXPECT_EQ(grid->GetMoveArrow(direction), nullptr);
+
+    grid->GetFont()->SetName("Arial");
+    grid->SetParent(form.get());
+    grid->HandleNeeded();
+    EXPECT_EQ(grid->GetFont()->GetName(), "Tahoma");
+    running.Grid->GetFont()->SetName("Arial");
+    running.Grid->HandleNeeded();
+    EXPECT_EQ(running.Grid->GetFont()->GetName(), "Arial");
+
+    // What needs the missing controls does nothing.
+    grid->AddComboString("a");
+    EXPECT_EQ(grid->GetComboCount(), 0);
+    EXPECT_FALSE(grid->SetComboSelectionString("a"));
+    grid->SetLook(glGradient);
+    grid->Loaded();
+    EXPECT_EQ(grid->GetLookGradFrom(), TColor(0xC0C0C0));
+    grid->SetCellEx(1, 1, "x");
+    EXPECT_NE(RenderToImage(grid), nullptr);
+
+    // A designed grid read from a stored form keeps the font stored with it.
+    auto stored = std::make_unique<TForm>(nullptr);
+    stored->SetDesigning(true);
+    auto* loading = new TVedIvuzedOvuv(stored.get());
+    loading->IncludeComponentState(csLoading);
+    loading->GetFont()->SetName("Arial");
+    loading->SetParent(stored.get());
+    loading->HandleNeeded();
+    EXPECT_EQ(loading->GetFont()->GetName(), "Arial");
 }
 
 TEST_F(GridObject, LoadedRemembersTheCursorAndTheFixedCountsAndMovesAlwaysShowEditor)
