@@ -419,6 +419,11 @@ void TVedIvuzedOvuv::SwapColumns(int col1, int col2)
 
 // ---- clearing ----
 
+int TVedIvuzedOvuv::ClearRectCol(int displayCol) const
+{
+    return FSaveHiddenCells ? displayCol : RealColIndex(displayCol);
+}
+
 void TVedIvuzedOvuv::ClearRect(int col1, int row1, int col2, int row2)
 {
     if (GetRowCount() <= 0 || GetColCount() <= 0)
@@ -535,11 +540,13 @@ void TVedIvuzedOvuv::ClearSelection()
     else if (FMouseActions->DisjunctColSelect) {
         for (int col = GetFixedCols(); col < GetColCount(); ++col)
             if (col < FColSelectList->Count() && FColSelectList->Get(col))
-                ClearCols(col, 1);
+                ClearCols(ClearRectCol(col), 1);
     }
     else {
+        // The rectangle is in shown columns; with columns hidden among them each is cleared on its own.
         const TGridRect selection = GetSelection();
-        ClearRect(selection.Left, selection.Top, selection.Right, selection.Bottom);
+        for (int col = selection.Left; col <= selection.Right; ++col)
+            ClearRect(ClearRectCol(col), selection.Top, ClearRectCol(col), selection.Bottom);
     }
 }
 

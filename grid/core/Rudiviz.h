@@ -1771,6 +1771,9 @@ public:
     virtual void CellsChanged(const TRect& range);
     bool GetMovingCells() const { return FMovingCells; }
     void SetMovingCells(bool value) { FMovingCells = value; }
+    // The column ClearRect takes for a shown column: the shown one itself with SaveHiddenCells, else its
+    // real one.
+    int ClearRectCol(int displayCol) const;
     bool GetSaveHiddenCells() const { return FSaveHiddenCells; }
     void SetSaveHiddenCells(bool value) { FSaveHiddenCells = value; }
 

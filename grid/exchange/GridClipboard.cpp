@@ -356,7 +356,7 @@ void TVedIvuzedOvuv::CutSelectionToClipboard()
     } else if (FMouseActions->DisjunctColSelect) {
         for (int c = GetFixedCols(); c < GetColCount() - FFixedRightCols; ++c)
             if (GetColSelect(c))
-                ClearCols(c, 1);
+                ClearCols(ClearRectCol(c), 1);
     } else {
         for (int r = sel.Top; r <= sel.Bottom; ++r)
             for (int c = sel.Left; c <= sel.Right; ++c)

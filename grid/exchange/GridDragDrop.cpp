@@ -431,12 +431,12 @@ void TVedIvuzedOvuv::RemoveMovedSource()
             source.Right = GetColCount() - 1;
         }
         for (int row = source.Top; row <= source.Bottom && row < GetRowCount(); ++row) {
-            if (disjunct && !GetRowSelect(row))
+            if (disjunct && !DisplayRowSelected(row))
                 continue;
             for (int col = source.Left; col <= source.Right && col < GetColCount(); ++col)
                 // Cells the drop has just filled in this grid keep what was dropped there.
                 if (!(FOleDroppedHere && FOleDropRect.Contains(col, row)))
-                    ClearRect(col, row, col, row);
+                    ClearRect(ClearRectCol(col), row, ClearRectCol(col), row);
         }
     }
 }

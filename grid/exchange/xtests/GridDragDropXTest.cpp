@@ -193,6 +193,29 @@ TEST(GridDragOnScreen, CellsMoveToAnotherGrid)
     EXPECT_EQ(scene.Left->GetCells(1, 3), "");
 }
 
+// With a column hidden left of them, the moved cells are the ones shown: they leave the source, and the
+// hidden column keeps its cells.
+TEST(GridDragOnScreen, CellsMovedPastAHiddenColumnLeaveTheShownCellsOnly)
+{
+    REQUIRE_SCREEN();
+    TDragScene scene;
+    ASSERT_TRUE(WaitUntilExposed(scene.Form.get()));
+    TVedIvuzedOvuv* grid = scene.Left;
+    for (int col = 1; col < 4; ++col)
+        grid->SetCellEx(col, 2, "c" + IntToStr(col));
+    grid->HideColumn(1);
+    scene.DragTextOnPress(grid, {1, 2, 1, 2});   // shows real column 2
+    {
+        TGesture gesture(TDragScene::Cell(grid, 1, 2), TDragScene::Cell(scene.Right, 2, 1),
+                         [&] { return scene.DragBegun.load(); }, scene.Over(2, 1));
+        ASSERT_TRUE(WaitUntil([&] { return gesture.Done() && scene.Dropped; }, 30000));
+    }
+    EXPECT_EQ(scene.Right->GetCells(2, 1), "c2");
+    ASSERT_TRUE(WaitUntil([&] { return grid->GetCellEx(2, 2).empty(); }, 10000)) << "the moved cell stays";
+    EXPECT_EQ(grid->GetCellEx(1, 2), "c1") << "the hidden column lost its cell";
+    EXPECT_EQ(grid->GetCellEx(3, 2), "c3");
+}
+
 // The texts of a grid's column 1, rows 1 on.
 std::vector<AnsiString> ColumnTexts(TVedIvuzedOvuv* grid)
 {
