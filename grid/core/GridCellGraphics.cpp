@@ -24,7 +24,7 @@ TCellGraphic* TVedIvuzedOvuv::GetCellGraphic(int col, int row)
     if (col == 0 && FMouseActions->GetHotmailRowSelect()) {
         FSpareCellGraphic->CellType = ctRowCheckBox;
         FSpareCellGraphic->CellTransparent = FControlLook->GetControlStyle() == csFlat;
-        FSpareCellGraphic->CellBoolean = GetRowSelect(row);
+        FSpareCellGraphic->CellBoolean = GetRowSelect(RowSelectIndex(row));
         return FSpareCellGraphic;
     }
     return GraphicOf(col, row);
@@ -556,7 +556,7 @@ bool TVedIvuzedOvuv::GetCheckBoxState(int col, int row, bool& state)
     case ctRowCheckBox:
         if (col != 0)
             return false;
-        state = GetRowSelect(row);
+        state = GetRowSelect(RowSelectIndex(row));
         return true;
     default:
         return false;
@@ -577,7 +577,7 @@ bool TVedIvuzedOvuv::SetCheckBoxState(int col, int row, bool state)
     case ctRowCheckBox:
         if (col != 0)
             return false;
-        SetRowSelect(row, state);
+        SetRowSelect(RowSelectIndex(row), state);
         return true;
     default:
         return false;

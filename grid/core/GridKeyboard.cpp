@@ -350,7 +350,7 @@ void TVedIvuzedOvuv::WMKeyDown(TWMKey& message)
         TGridRect all{FixedColsVis(), fixedRows, GetColCount() - FFixedRightCols - 1, GetRowCount() - FFixedFooters - 1};
         if (FMouseActions->DisjunctRowSelect)
             for (int r = all.Top; r <= all.Bottom; ++r)
-                SetRowSelect(r, true);
+                SetRowSelect(RowSelectIndex(r), true);
         else
             UpdateOnSelection(all);
         SetSelection(all);

@@ -319,7 +319,7 @@ void TVedIvuzedOvuv::WMLButtonDown(TWMMouse& message)
             FDragSelecting = true;
             if (!shift.Contains(ssAlt))
                 ClearRowSelect();
-        } else if (GetRowSelect(row))
+        } else if (GetRowSelect(RowSelectIndex(row)))
             FUnselectOnRelease = true;
     }
     if (FMouseActions->DisjunctColSelect && col >= fixedCols) {
@@ -419,9 +419,9 @@ void TVedIvuzedOvuv::WMLButtonDown(TWMMouse& message)
         }
         if (col == 0 && FMouseActions->GetHotmailRowSelect() && row >= fixedRows) {
             SetSelection({fixedCols, row, GetColCount() - 1, row});
-            SetRowSelect(row, !GetRowSelect(row));
+            SetRowSelect(RowSelectIndex(row), !GetRowSelect(RowSelectIndex(row)));
             // The current row unchecked: it shows no selection, until a cell is picked again.
-            if (row == GetRow() && !GetRowSelect(row)) {
+            if (row == GetRow() && !GetRowSelect(RowSelectIndex(row))) {
                 HideSelection();
                 FSelectionHidden = false;
             }
@@ -608,7 +608,7 @@ void TVedIvuzedOvuv::WMLButtonUp(TWMMouse& message)
                 if (!shift.Contains(ssCtrl))
                     ClearRowSelect();
                 else {
-                    SetRowSelect(row, !GetRowSelect(row));
+                    SetRowSelect(RowSelectIndex(row), !GetRowSelect(RowSelectIndex(row)));
                     TBaseGrid::WMLButtonUp(message);
                     return;
                 }
@@ -625,7 +625,7 @@ void TVedIvuzedOvuv::WMLButtonUp(TWMMouse& message)
     if (FMouseActions->DisjunctRowSelect && !(col == 0 && IsNode(row))) {
         SelectToRowSelect(false);
         if (FUnselectOnRelease && row >= fixedRows && row < GetRowCount() - FFixedFooters)
-            SetRowSelect(row, false);
+            SetRowSelect(RowSelectIndex(row), false);
         FUnselectOnRelease = false;
     }
     if (FMouseActions->DisjunctColSelect) {
@@ -967,10 +967,10 @@ void TVedIvuzedOvuv::WMRButtonDown(TWMMouse& message)
         }
         if (FMouseActions->DisjunctRowSelect) {
             if (GetShiftState().Contains(ssCtrl))
-                SetRowSelect(row, !GetRowSelect(row));
-            else if (GetRowSelectCount() < 2 || !GetPopupMenu() || !GetRowSelect(row)) {
+                SetRowSelect(RowSelectIndex(row), !GetRowSelect(RowSelectIndex(row)));
+            else if (GetRowSelectCount() < 2 || !GetPopupMenu() || !GetRowSelect(RowSelectIndex(row))) {
                 ClearRowSelect();
-                SetRowSelect(row, true);
+                SetRowSelect(RowSelectIndex(row), true);
             }
         }
     }

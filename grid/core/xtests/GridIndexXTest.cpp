@@ -74,3 +74,39 @@ TEST(GridIndexOnScreen, ARowMarkChangeRepaintsTheRowThatCarriesItWithRowsHiddenA
         EXPECT_FALSE(shown.ShownMarked(8));
     }
 }
+
+// Rows picked with the real pointer while a row above is hidden and the marks are kept by stored row: the
+// rows clicked are the rows marked and drawn marked.
+TEST(GridIndexOnScreen, RowsPickedWithThePointerAreTheRowsMarkedWithRowsHiddenAbove)
+{
+    if (!RealScreenPresent())
+        GTEST_SKIP() << "no virtual X screen";
+    TMarkedRowsGrid shown(true);
+    TVedIvuzedOvuv* grid = shown.Grid;
+    ASSERT_TRUE(WaitUntilExposed(shown.Form.get(), IndexPatience));
+    auto point = [&](int row) {
+        const TRect r = grid->CellRect(2, row);
+        return ScreenPointOf(grid, {(r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2});
+    };
+    TRealInput input;
+    input.Click(point(3));
+    ASSERT_TRUE(WaitUntil([&] { return grid->GetRow() == 3; }, IndexPatience));
+    input.HoldModifiers({ssCtrl}, true);
+    input.Click(point(5));
+    input.HoldModifiers({ssCtrl}, false);
+    ASSERT_TRUE(input.WaitUntilHandled());
+    EXPECT_TRUE(grid->IsSelected(1, 3));
+    EXPECT_TRUE(grid->IsSelected(1, 5)) << "the row Ctrl+clicked is not marked";
+    EXPECT_FALSE(grid->IsSelected(1, 6));
+    EXPECT_TRUE(grid->GetRowSelect(6)) << "stored row 6 shows at row 5";
+    EXPECT_TRUE(shown.ShownMarked(5));
+    EXPECT_TRUE(shown.ShownMarked(3));
+    EXPECT_FALSE(shown.ShownMarked(4));
+    // Ctrl+click on a marked row takes its mark away.
+    input.HoldModifiers({ssCtrl}, true);
+    input.Click(point(3));
+    input.HoldModifiers({ssCtrl}, false);
+    ASSERT_TRUE(input.WaitUntilHandled());
+    EXPECT_FALSE(grid->IsSelected(1, 3)) << "the row Ctrl+clicked again keeps its mark";
+    EXPECT_TRUE(grid->IsSelected(1, 5));
+}
