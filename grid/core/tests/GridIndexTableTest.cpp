@@ -138,7 +138,8 @@ struct TIndexTable {
         case lyMoved: Grid->MoveColumn(4, 1); break;
         }
     }
-    // The names of all cells (in place, nothing hidden) for which stored(col, row) holds.
+    // The places (by the name the table gave them) and the texts of all cells, everything back in place, for
+    // which stored(col, row) holds.
     std::string StoredWhere(const std::function<bool(int, int)>& stored)
     {
         Restore();
@@ -146,7 +147,7 @@ struct TIndexTable {
         for (int row = 1; row < Grid->GetRowCount(); ++row)
             for (int col = 1; col < Grid->GetColCount(); ++col)
                 if (stored(col, row))
-                    names += (names.empty() ? "" : ",") + Name(Grid->GetCellEx(col, row));
+                    names += (names.empty() ? "" : ",") + Name(CellText(col, row)) + "=" + Name(Grid->GetCellEx(col, row));
         return names;
     }
 };
@@ -231,6 +232,50 @@ TEST(GridIndexTable, EveryOperationFindsItsTargetInEveryLayout)
              t.Grid->SetRowModified(w.DisplRow, true);
              return t.RowsWhere([&](int r) { return t.Grid->GetRowModified(r); });
          }},
+        {"Ctrl+click picks a row, persistent",
+         [](TIndexTable& t, const TWhere& w) {
+             t.Grid->GetMouseActions()->DisjunctRowSelect = true;
+             t.Grid->GetMouseActions()->RowSelectPersistent = true;
+             t.Form->Show();
+             const TRect r = t.Grid->CellRect(w.DisplCol, w.DisplRow);
+             SendClick(t.Grid, r.Left + 5, r.Top + 5);
+             const TRect below = t.Grid->CellRect(w.DisplCol, w.DisplRow + 2);
+             SendClick(t.Grid, below.Left + 5, below.Top + 5, mbLeft, {ssCtrl});
+             return t.RowsWhere([&](int row) { return t.Grid->IsSelected(2, row); });
+         }},
+        {"Ctrl+A marks every row, persistent",
+         [](TIndexTable& t, const TWhere&) {
+             t.Grid->GetMouseActions()->DisjunctRowSelect = true;
+             t.Grid->GetMouseActions()->RowSelectPersistent = true;
+             t.Grid->SetOptions(t.Grid->GetOptions() + goRangeSelect);
+             t.Form->Show();
+             t.Grid->SetFocus();
+             SendKeyTo(t.Grid, 'A', {ssCtrl});
+             return t.RowsWhere([&](int row) { return !t.Grid->IsSelected(2, row); }) + "|" +
+                    std::to_string(t.Grid->GetRowCount() - 1 == t.Grid->GetRowSelectCount());
+         }},
+        {"space flips the current row, persistent",
+         [](TIndexTable& t, const TWhere& w) {
+             t.Grid->GetMouseActions()->DisjunctRowSelect = true;
+             t.Grid->GetMouseActions()->RowSelectPersistent = true;
+             t.Form->Show();
+             t.Grid->SetFocus();
+             t.Grid->MoveColRow(w.DisplCol, w.DisplRow, true, true);
+             SendKeyTo(t.Grid, VK_SPACE);
+             return t.RowsWhere([&](int row) { return t.Grid->IsSelected(2, row); });
+         }},
+        {"row check boxes, persistent",
+         [](TIndexTable& t, const TWhere& w) {
+             t.Grid->GetMouseActions()->DisjunctRowSelect = true;
+             t.Grid->GetMouseActions()->RowSelectPersistent = true;
+             t.Grid->GetMouseActions()->SetHotmailRowSelect(true);
+             t.Grid->SetRowSelect(w.RealRow, true);
+             t.Grid->SetCheckBoxState(0, w.DisplRow + 1, true);
+             return t.RowsWhere([&](int row) {
+                 bool state = false;
+                 return t.Grid->GetCheckBoxState(0, row, state) && state;
+             }) + "|" + t.RowsWhere([&](int row) { return t.Grid->IsSelected(2, row); });
+         }},
         // ---- the current cell, by method, mouse and keyboard ----
         {"current cell",
          [](TIndexTable& t, const TWhere& w) {
@@ -256,6 +301,32 @@ TEST(GridIndexTable, EveryOperationFindsItsTargetInEveryLayout)
              SendKeyTo(t.Grid, VK_DOWN);
              SendKeyTo(t.Grid, VK_RIGHT);
              return t.Shown(t.Grid->GetCol(), t.Grid->GetRow());
+         }},
+        {"edit by keys",
+         [](TIndexTable& t, const TWhere& w) {
+             t.Grid->SetOptions(t.Grid->GetOptions() + goEditing);
+             t.Form->Show();
+             t.Grid->SetFocus();
+             ProcessPendingMessages();
+             t.Grid->MoveColRow(w.DisplCol, w.DisplRow, true, true);
+             SendKeyTo(t.Grid, VK_F2);
+             TypeText("Z", t.Grid->GetInplaceEditor());
+             SendKeyTo(t.Grid->GetInplaceEditor(), VK_RETURN);
+             return t.StoredWhere([&](int c, int r) { return t.Grid->GetCellEx(c, r).find('Z') != AnsiString::npos; });
+         }},
+        {"check box by the space key",
+         [](TIndexTable& t, const TWhere& w) {
+             t.Grid->SetOptions(t.Grid->GetOptions() + goEditing);
+             t.Grid->AddCheckBox(w.StoreCol, w.DisplRow, false, false);
+             t.Form->Show();
+             t.Grid->SetFocus();
+             ProcessPendingMessages();
+             t.Grid->MoveColRow(w.DisplCol, w.DisplRow, true, true);
+             SendKeyTo(t.Grid, VK_SPACE);
+             return t.StoredWhere([&](int c, int r) {
+                 bool state = false;
+                 return t.Grid->GetCheckBoxState(c, r, state) && state;
+             });
          }},
         // ---- cell attributes, graphics, values: the store's numbering ----
         {"colour",
@@ -328,6 +399,67 @@ TEST(GridIndexTable, EveryOperationFindsItsTargetInEveryLayout)
              for (int r = 2; r < t.Grid->GetRowCount(); ++r)
                  descending = descending && t.Grid->GetCellEx(w.StoreCol, r - 1) > t.Grid->GetCellEx(w.StoreCol, r);
              return std::string(descending ? "descending" : "not sorted by the column");
+         }},
+        // ---- clearing what is selected: shown columns in, the cells of those columns cleared ----
+        {"clear the rectangle",
+         [](TIndexTable& t, const TWhere& w) {
+             t.Grid->SetSelection(TGridRect{w.DisplCol, w.DisplRow, w.DisplCol + 1, w.DisplRow});
+             t.Grid->ClearSelection();
+             return t.StoredWhere([&](int c, int r) { return t.Grid->GetCellEx(c, r).empty(); });
+         }},
+        {"clear picked columns",
+         [](TIndexTable& t, const TWhere& w) {
+             t.Grid->GetMouseActions()->DisjunctColSelect = true;
+             t.Grid->SetColSelect(w.DisplCol, true);
+             t.Grid->ClearSelection();
+             return t.StoredWhere([&](int c, int r) { return r == 9 && t.Grid->GetCellEx(c, r).empty(); });
+         }},
+        {"cut picked columns",
+         [](TIndexTable& t, const TWhere& w) {
+             t.Grid->GetMouseActions()->DisjunctColSelect = true;
+             t.Grid->SetColSelect(w.DisplCol, true);
+             t.Grid->CutSelectionToClipboard();
+             return t.StoredWhere([&](int c, int r) { return r == 9 && t.Grid->GetCellEx(c, r).empty(); });
+         }},
+        {"cut the rectangle",
+         [](TIndexTable& t, const TWhere& w) {
+             t.Grid->SetSelection(TGridRect{w.DisplCol, w.DisplRow, w.DisplCol + 1, w.DisplRow});
+             t.Grid->CutSelectionToClipboard();
+             return t.StoredWhere([&](int c, int r) { return t.Grid->GetCellEx(c, r).empty(); });
+         }},
+        {"clear picked rows, persistent",
+         [](TIndexTable& t, const TWhere& w) {
+             t.Grid->GetMouseActions()->DisjunctRowSelect = true;
+             t.Grid->GetMouseActions()->RowSelectPersistent = true;
+             t.Grid->SetRowSelect(w.RealRow, true);
+             t.Grid->ClearSelection();
+             return t.StoredWhere([&](int c, int r) { return c == 2 && t.Grid->GetCellEx(c, r).empty(); });
+         }},
+        {"remove picked rows, persistent",
+         [](TIndexTable& t, const TWhere& w) {
+             t.Grid->GetMouseActions()->DisjunctRowSelect = true;
+             t.Grid->GetMouseActions()->RowSelectPersistent = true;
+             t.Grid->SetRowSelect(w.RealRow, true);
+             t.Grid->RemoveSelectedRows();
+             return t.StoredWhere([&](int c, int r) { return c == 2 && r > 4 && r < 8; });
+         }},
+        {"hide picked rows, persistent",
+         [](TIndexTable& t, const TWhere& w) {
+             t.Grid->GetMouseActions()->DisjunctRowSelect = true;
+             t.Grid->GetMouseActions()->RowSelectPersistent = true;
+             t.Grid->SetRowSelect(w.RealRow, true);
+             t.Grid->HideSelectedRows();
+             const std::string shown = t.RowsWhere([](int) { return true; });
+             std::string which;
+             for (const char* name : {"R05", "R06", "R07"})
+                 which += shown.find(name) == std::string::npos ? "hidden;" : "shown;";
+             return which;
+         }},
+        {"insert and remove rows",
+         [](TIndexTable& t, const TWhere& w) {
+             t.Grid->InsertRows(w.DisplRow, 1);
+             t.Grid->RemoveRows(w.DisplRow + 2, 1);
+             return t.StoredWhere([&](int c, int r) { return c == 2 && r > 4 && r < 9; });
          }},
         // ---- clipboard, export ----
         {"copy and paste",
