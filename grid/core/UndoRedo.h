@@ -32,8 +32,9 @@ public:
     // Appends a change (dropping the oldest beyond MaxLevel); every recorded change counts as applied.
     virtual void RegisterChange(int col, int row, const AnsiString& oldText, const AnsiString& newText);
     // Writes the last applied change's old text back and makes its cell current. A change whose cell no
-    // longer exists (rows or columns removed since), or no longer holds the text the change left there
-    // (another row moved into its place), is stepped over without writing or moving; Redo likewise.
+    // longer exists (rows or columns removed since), or holds neither the text the change left there nor
+    // the text the step writes (another row moved into its place), is stepped over without writing or
+    // moving; Redo likewise.
     void Undo();
     void Redo();
     bool CanUndo() const;
