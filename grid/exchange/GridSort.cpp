@@ -735,9 +735,17 @@ int MoveRowsToOrder(TVedIvuzedOvuv& grid, TIntList* xref, int first, const std::
         });
     }
 
+    // Only a cell with a record can be in a block: rows whose cells hold no object are passed by.
+    const TGridCellStore& store = grid.Store();
+    auto holdsObject = [&store](int row) {
+        for (int col = 0; col < store.StoredColumns(); ++col)
+            if (store.GetObject(col, row))
+                return true;
+        return false;
+    };
     std::vector<int> moving;
     for (int k = 0; k < count; ++k)
-        if (order[static_cast<size_t>(k)] != k)
+        if (order[static_cast<size_t>(k)] != k && holdsObject(first + k))
             moving.push_back(first + k);
     grid.EndBlocksOfMovingRows(moving, -1);
     grid.PermuteRowCells(first, order);
