@@ -15,6 +15,25 @@
 #include "framework/graphics/qt/CanvasBackend.h"
 
 #include <algorithm>
+#include <memory>
+#include <utility>
+
+namespace {
+
+// The surface PaintTo paints a window on, kept for the next call: a window painted again and again (a
+// preview, a benchmark, a test reading pixels) made, cleared and freed a bitmap of its size each time,
+// which took longer than painting the window. Taken while in use, so a window painted from inside
+// another's painting gets one of its own; one larger than a 4K screen is not kept. It lives as long as
+// the program.
+TBitmap*& SpareSurface()
+{
+    static TBitmap* spare = nullptr;
+    return spare;
+}
+
+constexpr long long MaxSparePixels = 3840LL * 2160;
+
+}  // namespace
 
 TWinControl::TWinControl(TComponent* owner) : TControl(owner), FBrush(std::make_unique<TBrush>())
 {
@@ -818,10 +837,23 @@ void TWinControl::PaintTo(HDC dc, int x, int y)
         // The window paints on a surface of its own, as it does on screen: there its origin is the
         // window's corner (a clip region it selects is in those coordinates), and no clip it selects
         // reaches past the window or its window region. What lies behind shows where it paints nothing.
-        TBitmap surface;
-        surface.SetPixelFormat(pf32bit);
-        surface.SetSize(std::max(1, FWidth), std::max(1, FHeight));
-        const HDC own = surface.GetCanvas()->GetHandle();
+        std::unique_ptr<TBitmap> surface(std::exchange(SpareSurface(), nullptr));
+        if (!surface) {
+            surface = std::make_unique<TBitmap>();
+            surface->SetPixelFormat(pf32bit);
+        }
+        struct TKeepSpare {
+            std::unique_ptr<TBitmap>& Surface;
+            ~TKeepSpare()
+            {
+                if (!SpareSurface() &&
+                    static_cast<long long>(Surface->GetWidth()) * Surface->GetHeight() <= MaxSparePixels)
+                    SpareSurface() = Surface.release();
+            }
+        } keepSpare{surface};
+        // Every pixel the window is painted over comes from the target first, whatever the surface held.
+        surface->SetSize(std::max(1, FWidth), std::max(1, FHeight));
+        const HDC own = surface->GetCanvas()->GetHandle();
         BitBlt(own, 0, 0, FWidth, FHeight, dc, x, y, SRCCOPY);
         PaintUnshaped(own, 0, 0);
         const int saved = SaveDC(dc);

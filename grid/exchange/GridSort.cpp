@@ -16,6 +16,8 @@
 #include "grid/support/Sguni.h"
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <map>
@@ -158,6 +160,16 @@ public:
     }
     double ValueKey(int slot, bool& failed, bool& empty)
     {
+        if (FStyle == ssNumeric || FStyle == ssFinancial) {
+            // A cell without a record (so in no block) whose display text no handler changes shows its
+            // stored text: the number is read from the store's bytes, with no copy of them.
+            const int row = Row(slot);
+            if (!FGrid.OnGetDisplText && !FGrid.OnGetDisplWideText && !FGrid.Store().GetObject(FCol, row)) {
+                const AnsiString& text = FGrid.Store().GetText(FCol, row);
+                empty = text.empty();
+                return SortNumber(text, FPrefix, FSuffix, FStyle == ssFinancial, failed);
+            }
+        }
         TCell cell;
         Load(cell, slot);
         empty = cell.Empty;
@@ -523,6 +535,51 @@ struct TValueEntry {
     bool Empty;
 };
 
+// An item of a radix sort: a key and the slot it belongs to.
+struct TRadixItem {
+    std::uint64_t Key;
+    int Slot;
+};
+
+// A number as a key whose unsigned order is the numbers' order (no NaN); -0 and 0 give the same key.
+std::uint64_t OrderedKey(double value)
+{
+    if (value == 0)
+        value = 0;
+    const auto bits = std::bit_cast<std::uint64_t>(value);
+    constexpr std::uint64_t sign = std::uint64_t{1} << 63;
+    return (bits & sign) != 0 ? ~bits : bits | sign;
+}
+
+// Sorts by key, stably, a byte at a time from the lowest; a byte that every key shares costs no pass.
+void RadixSortByKey(std::vector<TRadixItem>& items)
+{
+    const size_t count = items.size();
+    if (count < 2)
+        return;
+    std::vector<std::array<size_t, 256>> counts(8);
+    for (auto& digit : counts)
+        digit.fill(0);
+    for (const TRadixItem& item : items)
+        for (int d = 0; d < 8; ++d)
+            ++counts[static_cast<size_t>(d)][(item.Key >> (8 * d)) & 0xFF];
+    std::vector<TRadixItem> scratch(count);
+    for (int d = 0; d < 8; ++d) {
+        std::array<size_t, 256>& digit = counts[static_cast<size_t>(d)];
+        if (digit[(items.front().Key >> (8 * d)) & 0xFF] == count)
+            continue;
+        size_t at = 0;
+        for (size_t& place : digit) {
+            const size_t n = place;
+            place = at;
+            at += n;
+        }
+        for (const TRadixItem& item : items)
+            scratch[digit[(item.Key >> (8 * d)) & 0xFF]++] = item;
+        items.swap(scratch);
+    }
+}
+
 // Sorts the items, made in the order of their slots, stably: `compare` gives -1, 0 or 1 for two items,
 // `outOfOrder` is the answer that puts the first after the second, and items it calls equal go to
 // onTie(slot1, slot2) (true when the first belongs after the second). When the comparison is a strict
@@ -597,6 +654,35 @@ std::vector<int> SortedSlots(int count, TSortColumn& primary, TSortDirection dir
             entry.Value = primary.ValueKey(k, entry.Failed, entry.Empty);
             ordered = ordered && !entry.Failed && entry.Value == entry.Value;
         }
+        if (ordered) {
+            // Every key a number and every tie broken by the slot: the order is that of (the end blanks go
+            // to, the number in the sort's direction, the slot). Blanks (whose numbers are all 0) are set
+            // apart in slot order when they go to an end; the numbers are made keys whose unsigned order is
+            // theirs (negated when descending; -0 made 0, so the two still tie) and put in order by a stable
+            // radix sort from the slot order, which keeps ties by slot.
+            const bool blanksApart = blankFirst != 0;
+            const bool blanksFirst = blanksApart && blankFirst != outOfOrder;
+            std::vector<int> blanks;
+            std::vector<TRadixItem> items;
+            items.reserve(static_cast<size_t>(count));
+            for (const TValueEntry& entry : entries) {
+                if (blanksApart && entry.Empty) {
+                    blanks.push_back(entry.Slot);
+                    continue;
+                }
+                const double value = outOfOrder == 1 ? entry.Value : -entry.Value;
+                items.push_back(TRadixItem{OrderedKey(value), entry.Slot});
+            }
+            RadixSortByKey(items);
+            auto out = order.begin();
+            if (blanksFirst)
+                out = std::copy(blanks.begin(), blanks.end(), out);
+            for (const TRadixItem& item : items)
+                *out++ = item.Slot;
+            if (!blanksFirst)
+                std::copy(blanks.begin(), blanks.end(), out);
+            return order;
+        }
         SortEntries(
             entries, ordered, outOfOrder,
             [&](const TValueEntry& a, const TValueEntry& b) {
@@ -649,9 +735,17 @@ int MoveRowsToOrder(TVedIvuzedOvuv& grid, TIntList* xref, int first, const std::
         });
     }
 
+    // Only a cell with a record can be in a block: rows whose cells hold no object are passed by.
+    const TGridCellStore& store = grid.Store();
+    auto holdsObject = [&store](int row) {
+        for (int col = 0; col < store.StoredColumns(); ++col)
+            if (store.GetObject(col, row))
+                return true;
+        return false;
+    };
     std::vector<int> moving;
     for (int k = 0; k < count; ++k)
-        if (order[static_cast<size_t>(k)] != k)
+        if (order[static_cast<size_t>(k)] != k && holdsObject(first + k))
             moving.push_back(first + k);
     grid.EndBlocksOfMovingRows(moving, -1);
     grid.PermuteRowCells(first, order);

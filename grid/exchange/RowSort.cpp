@@ -4,6 +4,10 @@
 #include "grid/support/Gxutil.h"
 
 #include <algorithm>
+#include <charconv>
+#include <cstdint>
+#include <cstring>
+#include <string_view>
 
 void QuickSortRowRange(const TRowSortSteps& steps, int left, int right)
 {
@@ -101,9 +105,125 @@ void DeleteFirst(AnsiString& text, const AnsiString& part)
 
 }  // namespace
 
+namespace {
+
+// The runtime's strict conversion (Val) read straight from a cell's bytes, the character at `point`
+// taken for the decimal point: the same value, or the same digits read before an error, without making
+// the normalised copies Val makes. A number longer than the room here gives false, and the caller takes
+// the way through Val.
+bool ReadPlainNumber(std::string_view s, size_t point, double& value, bool& failed)
+{
+    char normal[64];
+    size_t length = 0;
+    if (s.size() + 2 > sizeof normal)
+        return false;
+    size_t i = 0;
+    const size_t n = s.size();
+    double digitsRead = 0;
+    auto fail = [&](size_t) {
+        value = digitsRead;
+        failed = true;
+        return true;
+    };
+    auto isDigit = [&](size_t k) { return k < n && s[k] >= '0' && s[k] <= '9'; };
+    while (i < n && s[i] == ' ')
+        ++i;
+    if (i < n && (s[i] == '+' || s[i] == '-')) {
+        if (s[i] == '-')
+            normal[length++] = '-';
+        ++i;
+    }
+    int digits = 0;
+    std::uint64_t whole = 0;  // the digits as one integer, exact up to 19 of them
+    auto readDigits = [&] {
+        for (; isDigit(i); ++i, ++digits) {
+            digitsRead = digitsRead * 10 + (s[i] - '0');
+            whole = whole * 10 + static_cast<std::uint64_t>(s[i] - '0');
+            normal[length++] = s[i];
+        }
+    };
+    const size_t mantissa = length;
+    readDigits();
+    int decimals = 0;
+    if (i < n && (s[i] == '.' || i == point)) {
+        normal[length++] = '.';
+        ++i;
+        const int before = digits;
+        readDigits();
+        decimals = digits - before;
+    }
+    if (digits == 0)
+        return fail(i);
+    if (i == n && digits <= 15) {
+        // Up to 15 digits the integer and the power of ten are exact doubles, so their quotient, rounded
+        // once, is the conversion's own correctly rounded value.
+        static constexpr double Powers[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+        const double magnitude = static_cast<double>(whole) / Powers[decimals];
+        value = normal[0] == '-' ? -magnitude : magnitude;
+        failed = false;
+        return true;
+    }
+    bool negativeExponent = false;
+    if (i < n && (s[i] == 'e' || s[i] == 'E')) {
+        normal[length++] = 'e';
+        ++i;
+        if (i < n && (s[i] == '+' || s[i] == '-')) {
+            negativeExponent = s[i] == '-';
+            normal[length++] = s[i++];
+        }
+        if (!isDigit(i))
+            return fail(i);
+        while (isDigit(i))
+            normal[length++] = s[i++];
+    }
+    if (i != n)
+        return fail(i);
+    // As the conversion under Val: "1." reads as "1", "-.5" and ".5" with a zero before the point.
+    std::string_view number(normal, length);
+    if (normal[length - 1] == '.')
+        number.remove_suffix(1);
+    if (normal[mantissa] == '.') {
+        std::memmove(normal + mantissa + 1, normal + mantissa, length - mantissa);
+        normal[mantissa] = '0';
+        number = std::string_view(normal, number.size() + 1);
+    }
+    double parsed = 0;
+    const auto result = std::from_chars(number.data(), number.data() + number.size(), parsed);
+    if (result.ec == std::errc::result_out_of_range && negativeExponent) {
+        // Too small to hold is zero; too large is not a value a double can take.
+        value = normal[0] == '-' ? -0.0 : 0.0;
+        failed = false;
+        return true;
+    }
+    if (result.ec != std::errc() || result.ptr != number.data() + number.size())
+        return fail(n);
+    value = parsed;
+    failed = false;
+    return true;
+}
+
+}  // namespace
+
 double SortNumber(const AnsiString& text, const AnsiString& prefix, const AnsiString& suffix, bool financial,
                   bool& failed, const TFormatSettings& settings)
 {
+    // A text without the prefix, the suffix or (financial) thousand separators is read where it lies (with
+    // a decimal separator that cannot be read as part of a number's other pieces).
+    const char separator = settings.DecimalSeparator;
+    const bool plainSeparator = std::strchr(" +-eE0123456789", separator) == nullptr || separator == '\0';
+    if (plainSeparator && (prefix.empty() || text.find(prefix) == AnsiString::npos) &&
+        (suffix.empty() || text.find(suffix) == AnsiString::npos) &&
+        (!financial || text.find(settings.ThousandSeparator) == AnsiString::npos)) {
+        const size_t point = separator != '.' ? text.find(separator) : AnsiString::npos;
+        double value = 0;
+        if (ReadPlainNumber(text, point, value, failed)) {
+            if (failed && text.empty()) {
+                failed = false;
+                return 0;
+            }
+            return value;
+        }
+    }
     AnsiString work = text;
     DeleteFirst(work, suffix);
     DeleteFirst(work, prefix);

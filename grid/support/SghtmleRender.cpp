@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <string>
@@ -974,10 +975,39 @@ public:
         }
     }
 
-    // Consumes one line of markup and returns it.
-    AnsiString LineProc(AnsiString& markup)
+    // Where the next '<' at or after a position lies in the markup, or its end. A line's scan looks for
+    // it again after every run; the answer stays good until the scan passes it, so each pass searches
+    // every stretch of the markup once however many runs and lines it holds.
+    struct TNextTag {
+        size_t From = AnsiString::npos; // no '<' in [From, At)
+        size_t At = 0;
+    };
+    TNextTag MeasureScan, DrawScan;
+
+    static size_t NextTag(const AnsiString& markup, size_t pos, TNextTag& scan)
     {
-        AnsiString line;
+        if (scan.From == AnsiString::npos || pos < scan.From || pos > scan.At) {
+            const size_t lt = markup.find('<', pos);
+            scan.From = pos;
+            scan.At = lt == AnsiString::npos ? markup.size() : lt;
+        }
+        return scan.At;
+    }
+
+    static size_t FindIn(const AnsiString& markup, char c, size_t from, size_t to)
+    {
+        if (from >= to)
+            return AnsiString::npos;
+        const void* at = std::memchr(markup.data() + from, c, to - from);
+        return at ? static_cast<size_t>(static_cast<const char*>(at) - markup.data()) : AnsiString::npos;
+    }
+
+    // Lays out one line of markup[pos, end), moving pos past what the line took; returns where the
+    // line's markup ends (a dangling "<" and one character at the very end is passed over but not part
+    // of the line). The markup is read through an index, never cut, so a line costs what it holds.
+    size_t LineProc(const AnsiString& markup, size_t& pos, size_t end)
+    {
+        size_t lineEnd = pos;
         LineRect.Bottom -= SubExtra;
         XAdvance = 0;
         EndOfLine = LineFull = LiOnLine = false;
@@ -988,17 +1018,17 @@ public:
         const int lineWidth = LineRect.Right - LineRect.Left;
         if (S->InAnchor)
             S->AnchorStartX = -1;
-        while (!markup.empty() && !EndOfLine && !LineFull) {
-            size_t lt = markup.find('<');
-            size_t runLen;
+        TNextTag& scan = MeasurePass ? MeasureScan : DrawScan;
+        while (pos < end && !EndOfLine && !LineFull) {
+            const size_t lt = std::min(NextTag(markup, pos, scan), end);
+            size_t runLen = lt - pos;
             if (WrapWords) {
-                const size_t blank = markup.find(' ');
-                runLen = blank != AnsiString::npos && blank < lt ? blank + 1 : (lt == AnsiString::npos ? markup.size() : lt);
-            } else {
-                runLen = lt == AnsiString::npos ? markup.size() : lt;
+                const size_t blank = FindIn(markup, ' ', pos, lt);
+                if (blank != AnsiString::npos)
+                    runLen = blank + 1 - pos;
             }
             if (runLen > 0) {
-                const AnsiString raw = markup.substr(0, runLen);
+                const AnsiString raw = markup.substr(pos, runLen);
                 const AnsiString text = DecodeEntities(raw);
                 const int h = C->TextHeight(text);
                 LineHeight = std::max(LineHeight, h);
@@ -1010,15 +1040,15 @@ public:
                 if (MeasurePass && (S->Hidden || !WrapWords))
                     PlainText += text;
                 if (S->Hidden) {
-                    line += raw;
-                    markup.erase(0, runLen);
+                    pos += runLen;
+                    lineEnd = pos;
                     continue;
                 }
                 // Without wrapping, what follows a run that reached the right edge is not shown.
                 const bool beyond = !WrapWords && !LineRuns.empty() && XAdvance >= lineWidth;
                 if (beyond) {
-                    line += raw;
-                    markup.erase(0, runLen);
+                    pos += runLen;
+                    lineEnd = pos;
                 } else {
                     const int width = RunWidth(text);
                     if (Measuring && S->InAnchor) {
@@ -1043,8 +1073,8 @@ public:
                         if (MeasurePass && WrapWords)
                             PlainText += text;
                         LineRuns += text;
-                        line += raw;
-                        markup.erase(0, runLen);
+                        pos += runLen;
+                        lineEnd = pos;
                         TrailingBlank = !text.empty() && text.back() == ' ' ? C->TextWidth(" ") : 0;
                     } else {
                         EndOfLine = true;
@@ -1052,17 +1082,16 @@ public:
                     }
                 }
             }
-            if (!markup.empty() && markup[0] == '<') {
-                if (markup.size() <= 2) {
-                    markup.clear();
+            if (pos < end && markup[pos] == '<') {
+                if (end - pos <= 2) {
+                    pos = end;
                 } else if (!EndOfLine) {
-                    const size_t gt = markup.find('>');
-                    const size_t len = gt == AnsiString::npos ? markup.size() : gt + 1;
-                    const AnsiString tag = markup.substr(0, len);
-                    Tag(tag, gt != AnsiString::npos);
+                    const size_t gt = FindIn(markup, '>', pos, end);
+                    const size_t len = gt == AnsiString::npos ? end - pos : gt + 1 - pos;
+                    Tag(markup.substr(pos, len), gt != AnsiString::npos);
                     if (!LineFull) {
-                        line += tag;
-                        markup.erase(0, len);
+                        pos += len;
+                        lineEnd = pos;
                     }
                 }
             }
@@ -1076,41 +1105,61 @@ public:
             FocusRect.Left = LineRect.Left + 1;
             FocusRect.Top = LineRect.Bottom;
         }
-        return line;
+        return lineEnd;
     }
 
     int Alignment = 0;
     int Indent = 0;
     bool AnchorRunOnLine = false;
 
-    bool Run(AnsiString markup);
+    bool Run(const AnsiString& source);
 };
 
-bool TRenderer::Run(AnsiString markup)
+// The markup as the layout reads it, made in one pass: "<#name>" shows as "#name" (each "<#" loses its
+// '<', and the first '>' after it that no earlier "<#" took goes too; a "<#" that only meets once such
+// a '>' is gone counts as well); CR breaks the line, LF is dropped.
+AnsiString LayoutMarkup(const AnsiString& markup)
 {
-    // "<#name>" shows as "#name"; CR breaks the line, LF is dropped.
-    for (size_t p = markup.find("<#"); p != AnsiString::npos; p = markup.find("<#", p)) {
-        markup.erase(p, 1);
-        const size_t gt = markup.find('>', p);
-        if (gt != AnsiString::npos)
-            markup.erase(gt, 1);
-    }
-    AnsiString breaks;
-    breaks.reserve(markup.size());
-    for (char c : markup) {
-        if (c == '\r')
-            breaks += "<BR>";
+    AnsiString out;
+    out.reserve(markup.size());
+    size_t pendingGt = 0;   // '>' still to drop, one for each "<#" that has not met its own
+    bool heldLt = false;    // a '<' kept back until the next character that stays tells what it opens
+    for (const char c : markup) {
+        if (c == '>' && pendingGt > 0) {
+            --pendingGt;
+            continue;
+        }
+        if (heldLt) {
+            heldLt = false;
+            if (c == '#') {
+                out += '#';
+                ++pendingGt;
+                continue;
+            }
+            out += '<';
+        }
+        if (c == '<')
+            heldLt = true;
+        else if (c == '\r')
+            out += "<BR>";
         else if (c != '\n')
-            breaks += c;
+            out += c;
     }
-    markup.swap(breaks);
+    if (heldLt)
+        out += '<';
+    return out;
+}
 
+bool TRenderer::Run(const AnsiString& source)
+{
+    const AnsiString markup = LayoutMarkup(source);
     TRect work = Bounds;
     work.Left += 1;
     bool result = false;
     MeasureFont.Assign(C->GetFont());
     DrawFont.Assign(C->GetFont());
-    while (!markup.empty()) {
+    size_t pos = 0;
+    while (pos < markup.size()) {
         // Measuring pass.
         MeasurePass = true;
         Measuring = true;
@@ -1125,7 +1174,8 @@ bool TRenderer::Run(AnsiString markup)
         ItemHit = false;
         AnchorRunOnLine = false;
         LineRect = work;
-        const AnsiString lineMarkup = LineProc(markup);
+        const size_t lineStart = pos;
+        const size_t lineEnd = LineProc(markup, pos, markup.size());
         MS.InAnchor = atStart.InAnchor;
         MS.Link = atStart.Link;
         MeasureFont.Assign(C->GetFont());
@@ -1154,8 +1204,8 @@ bool TRenderer::Run(AnsiString markup)
             SubExtra = subExtra;
             SupExtra = supExtra;
             TextOffset = textOffset;
-            AnsiString copy = lineMarkup;
-            LineProc(copy);
+            size_t drawPos = lineStart;
+            LineProc(markup, drawPos, lineEnd);
             const int bottom = line.Bottom;
             const int gh = GH();
             if (ItemHit || (AnchorRunOnLine && HitY > bottom - textOffset - gh && HitY < bottom - textOffset))

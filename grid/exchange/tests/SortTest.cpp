@@ -734,6 +734,47 @@ TEST(GridSort, RowsThatCompareEqualKeepTheirOrder)
     }
 }
 
+TEST(GridSort, NumbersSortStablyWithBlanksAtEitherEndInBothDirections)
+{
+    // Repeated values, zeros of both signs and written differently, exponents, negatives and blanks: the
+    // order is that of a stable sort by the cell comparison, for each place the blanks may go.
+    const char* const values[] = {"", "0", "-0", "0.0", "1e2", "100", "-3.5", "7", "7.00", "-0.25", "12.125",
+                                  "1e-3", " 5", "-1e2", "0.001", "99999999999999999", "3"};
+    std::mt19937 random(11);
+    const int rows = 300;
+    ExchangeGrid g(3, rows + 1);
+    Texts numbers;
+    for (int row = 0; row < rows; ++row)
+        numbers.push_back(values[random() % std::size(values)]);
+    g.Grid->OnGetFormat = [](TObject*, int, TSortStyle& style, AnsiString&, AnsiString&) { style = ssNumeric; };
+    g.Grid->GetSortSettings()->Column = 1;
+    g.Grid->GetSortSettings()->Full = false;
+    for (const bool ignoreBlanks : {false, true})
+        for (const TSortBlankPosition blanks : {blFirst, blLast})
+            for (const TSortDirection direction : {sdAscending, sdDescending}) {
+                SCOPED_TRACE(std::to_string(ignoreBlanks) + " " + std::to_string(blanks == blFirst) + " " +
+                             std::to_string(direction == sdAscending));
+                g.SetColumn(1, numbers);
+                Texts ids;
+                for (int row = 1; row <= rows; ++row)
+                    ids.push_back(std::to_string(row));
+                g.SetColumn(2, ids);
+                g.Grid->GetSortSettings()->IgnoreBlanks = ignoreBlanks;
+                g.Grid->GetSortSettings()->BlankPos = blanks;
+                g.Grid->GetSortSettings()->Direction = direction;
+                std::vector<int> expected(static_cast<size_t>(rows));
+                std::iota(expected.begin(), expected.end(), 1);
+                const int after = direction == sdAscending ? 1 : -1;
+                std::stable_sort(expected.begin(), expected.end(),
+                                 [&](int a, int b) { return g.Grid->Compare(1, a, b, direction) == -after; });
+                Texts expectedIds;
+                for (const int row : expected)
+                    expectedIds.push_back(std::to_string(row));
+                g.Grid->QSort();
+                EXPECT_EQ(g.Column(2), expectedIds);
+            }
+}
+
 TEST(GridSort, ARaisingComparisonLeavesTheGridWhole)
 {
     ExchangeGrid g(3, 5);

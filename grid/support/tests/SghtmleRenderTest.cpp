@@ -151,6 +151,28 @@ TEST_F(MarkupRender, AnOverflowingLineWithoutWrappingLosesOnlyItsOwnRest)
     EXPECT_EQ(r.PlainText, "aaaabbbbcc\rdd");
 }
 
+TEST_F(MarkupRender, AHugeCellIsReadThroughOnceAndDrawnWhole)
+{
+    // A million tags the renderer passes over, 3 MB in one cell as a loaded file may hold, before the
+    // text. Read through once, the cell takes moments even here; a renderer that cut every tag off the
+    // front of the rest moved terabytes, and on one this test does not end within the test run's time
+    // limit. What is checked is the result: the text after the tags read and drawn.
+    AnsiString markup;
+    markup.reserve(3000010);
+    for (int i = 0; i < 1000000; ++i)
+        markup += "<Q>";
+    markup += "x<#k>";
+    for (const bool wrap : {false, true}) {
+        Canvas()->FillRect(Rect(0, 0, 240, 120));
+        TCall drawn;
+        drawn.Wrap = wrap;
+        Run(markup, drawn);
+        EXPECT_EQ(drawn.PlainText, "x#k") << wrap;
+        EXPECT_EQ(drawn.ExtentX, 3 * CW) << wrap;
+        EXPECT_TRUE(AnyInk(Rect(0, 0, 4 * CW, GH))) << wrap;
+    }
+}
+
 TEST_F(MarkupRender, AnchorsAreHitInsideTheirTextBandAndMissedJustOutside)
 {
     const AnsiString markup = "<A HREF=\"u1\">ab</A> <A HREF=\"u2\" TITLE=\"t\">cd</A>";
