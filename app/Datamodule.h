@@ -48,6 +48,18 @@ public:
     // once, and once more when it says it again; what is owed meanwhile is held in memory only.
     bool FJournalFailed = false;
 
+    // The database file is no longer the one the connection opened (deleted, moved away, another file
+    // put in its place) or its journal was removed: the connection is let go (its last commits reach
+    // the file it had, wherever that is now), and recording keeps what it takes in the journal of what
+    // is owed until a database of the program's is at the name again.
+    bool FDatabaseAway = false;
+    // At each recording step, before anything is written: notices the file gone (FDatabaseAway), and
+    // while it is away, opens the name again once a file is there, which comes back when it opens
+    // sound and holds the program's tables.
+    void WatchDatabaseFile();
+    // The database file the connection names.
+    AnsiString DatabaseFileName() const;
+
     // Makes the connection anew when a refused write asked for it (FReconnectWanted), keeping every
     // open dataset's records. A file that still cannot be opened leaves the old connection; the next
     // refused write asks again.

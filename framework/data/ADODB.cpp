@@ -410,6 +410,18 @@ bool TADOConnection::Reconnect()
     return true;
 }
 
+void TADOConnection::Release()
+{
+    if (FConnection != nullptr && FTransactionLevel == 0) {
+        try {
+            FConnection->Flush();
+        } catch (const std::exception&) {
+            // What cannot be written now is what the engine would have left anyway.
+        }
+    }
+    Disconnect(false);
+}
+
 void TADOConnection::Close()
 {
     if (FConnection == nullptr)

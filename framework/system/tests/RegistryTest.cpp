@@ -378,7 +378,9 @@ TEST_F(RegistryTest, ThousandsOfSubKeysReadInOnePassAndAreFoundWithoutCase)
     ASSERT_TRUE(reg.OpenKey("\\software\\many\\KOMORA \xC4\x8C" + IntToStr(Count - 1), false));
     EXPECT_EQ(reg.ReadInteger("n"), Count - 1);
 
-    // Taken away and made again under another spelling; a key added after the read is found too.
+    // Taken away and made again under another spelling; a key added after the read is found too (in one
+    // write: each write of a store this size takes its time).
+    TRegistryTransaction transaction;
     EXPECT_TRUE(reg.DeleteKey("\\Software\\Many\\Komora \xC4\x8D" "5"));
     EXPECT_FALSE(reg.KeyExists("\\Software\\Many\\KOMORA \xC4\x8C" "5"));
     ASSERT_TRUE(reg.OpenKey("\\Software\\Many\\KOMORA \xC4\x8C" "5", true));
@@ -389,6 +391,7 @@ TEST_F(RegistryTest, ThousandsOfSubKeysReadInOnePassAndAreFoundWithoutCase)
     EXPECT_TRUE(reg.DeleteValue("v3"));
     reg.WriteInteger("V3", 33);
     reg.CloseKey();
+    transaction.Commit();
     ASSERT_TRUE(reg.OpenKeyReadOnly("\\Software\\Many"));
     EXPECT_EQ(reg.GetKeyNames().size(), static_cast<size_t>(Count + 1));
     EXPECT_TRUE(reg.KeyExists("komora \xC4\x8D" "5"));
