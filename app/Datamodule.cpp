@@ -58,10 +58,26 @@ TDataModule1::TDataModule1(TComponent* owner) : TComponent(owner)
 
 TDataModule1::~TDataModule1() = default;
 
+namespace {
+
+// Looks at the file read-only: it opens, and holds the program's tables. Another program's database
+// at the name is left exactly as it is (a read-write open would turn its journal mode to the program's).
+void LookAtDatabase(const AnsiString& fileName)
+{
+    TADOConnection look(nullptr);
+    look.SetConnectionString("Data Source=" + fileName + ";Mode=Read");
+    look.Open();
+    for (const char* table : {"KilnTable", "ChargeTable", "MeasurmentTable"})
+        look.GetDbConnection().TableColumns(table);
+}
+
+} // namespace
+
 void TDataModule1::ConnectTo(const AnsiString& databaseFolder)
 {
     ADOConnection1->Close();
     ADOConnection1->SetConnectionString(VapordeckConnectionString(databaseFolder));
+    LookAtDatabase(DatabaseFileName());
     ADOConnection1->Open();
 }
 
@@ -95,14 +111,7 @@ void TDataModule1::WatchDatabaseFile()
     if (!FileExists(DatabaseFileName()))
         return;
     try {
-        // Looked at read-only first: another program's file at the name is left exactly as it is.
-        {
-            TADOConnection look(nullptr);
-            look.SetConnectionString("Data Source=" + DatabaseFileName() + ";Mode=Read");
-            look.Open();
-            for (const char* table : {"KilnTable", "ChargeTable", "MeasurmentTable"})
-                look.GetDbConnection().TableColumns(table);
-        }
+        LookAtDatabase(DatabaseFileName());
         // A dataset's command may have opened the name meanwhile: that connection goes all the same.
         ADOConnection1->Release();
         ADOConnection1->Open();

@@ -19,7 +19,9 @@ public:
     TDataModule1& operator=(const TDataModule1&) = delete;
 
     // Closes the connection, points it at the database file of the folder and opens it read-write.
-    // A missing file is not created: the open fails with the engine's message.
+    // A missing file is not created: the open fails with the engine's message. A file without the
+    // program's tables (another program's database) fails too, looked at read-only only, so that it is
+    // left as it is.
     void ConnectTo(const AnsiString& databaseFolder);
 
     TADOConnection* ADOConnection1 = nullptr;

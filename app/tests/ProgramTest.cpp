@@ -755,6 +755,8 @@ TEST_F(ProgramTest, ADatabaseReplacedUnderTheProgramIsLeftAloneAndTheMeasurement
     // The program's database back at its place: what was kept is stored, and recording goes on.
     fs::rename(aside, file);
     ASSERT_TRUE(WaitFor([&] { return !fs::exists(Folder / "Baza.owed"); }, 120)) << "what was kept was not stored";
+    const int stored = MeasurementsOnDisk(file);
+    ASSERT_TRUE(WaitFor([&] { return MeasurementsOnDisk(file) > stored; }, 120)) << "recording did not go on";
     Connection->Open();
     TADOQuery query(nullptr);
     query.SetConnection(Connection.get());

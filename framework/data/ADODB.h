@@ -118,7 +118,8 @@ public:
 
     bool GetConnected() const { return FConnection != nullptr; }
     void SetConnected(bool connected);
-    // Opens the database file; a missing file fails with the engine's message and is not created.
+    // Opens the database file; a missing file fails with the engine's message and is not created, and
+    // one the engine finds damaged is refused before anything is written to it.
     void Open();
     // Closes the datasets on this connection, rolls back an open transaction, then disconnects.
     void Close();
@@ -169,7 +170,7 @@ private:
 
     void CheckInactive() const;
     void Disconnect(bool quiet);
-    std::unique_ptr<TDbConnection> OpenEngineConnection();
+    std::unique_ptr<TDbConnection> OpenEngineConnection(bool verify = true);
 
     AnsiString FConnectionString;
     bool FLoginPrompt = true;

@@ -119,6 +119,9 @@ struct TDbOpenOptions {
     bool ReadOnly = false;
     // Creates the file, and fails when it already exists. Without it a missing file fails.
     bool CreateNew = false;
+    // A file opened for writing is checked whole first (the engine's quick check) and refused when
+    // damaged. A file opened anew only because a write was refused (it was read-only) need not be.
+    bool Verify = true;
 };
 
 class TDbDriver {

@@ -509,7 +509,22 @@ private:
             // damaged (or another database put in place of the one the journal belongs to) is left as
             // it lies on the disk.
             sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
-            CheckSound(*connection, options.FileName);
+            if (options.Verify) {
+                const bool hadJournal = FileExists(options.FileName + "-wal");
+                const bool hadIndex = FileExists(options.FileName + "-shm");
+                try {
+                    CheckSound(*connection, options.FileName);
+                } catch (...) {
+                    // The refused file is left as it was found: the empty journal and index this open
+                    // made beside it go again.
+                    connection.reset();
+                    if (!hadJournal && IsEmptyRegularFile(options.FileName + "-wal"))
+                        DeleteFile(options.FileName + "-wal");
+                    if (!hadIndex)
+                        DeleteFile(options.FileName + "-shm");
+                    throw;
+                }
+            }
             sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
             // This also reads the file's header, so a file that is not a database fails here.
             connection->ExecuteScript("PRAGMA journal_mode=WAL");
