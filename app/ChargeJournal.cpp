@@ -257,8 +257,12 @@ int TChargeJournal::Save()
     if (text.empty()) {
         if (!DeleteFile(FFileName) && FileExists(FFileName))
             return EACCES;
-    } else if (const int error = WriteFileAtomically(FFileName, text); error != 0) {
-        return error;
+    } else {
+        // What is owed is the database's content, which only its owner may read.
+        TFileReplacement replacement(FFileName, 0600);
+        replacement.Write(text.data(), text.size());
+        if (const int error = replacement.Commit(); error != 0)
+            return error;
     }
     FWritten = std::move(text);
     return 0;

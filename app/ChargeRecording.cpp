@@ -42,8 +42,11 @@ void TChargeRecorder::Tick(const TBelvoDevice* panel, int operatorId)
 {
     if (!panel || panel->FState != dsOnline)
         return;
-    if (DataModule1)
-        DataModule1->ReconnectIfWanted();
+    if (DataModule1) {
+        DataModule1->WatchDatabaseFile();
+        if (!DataModule1->FDatabaseAway)
+            DataModule1->ReconnectIfWanted();
+    }
     if (++FDatabaseTick > 6)
         FDatabaseTick = 0;
     const int lastChannel = FChannelCount == 1 ? 1 : 4;
@@ -77,6 +80,9 @@ void TChargeRecorder::Tick(const TBelvoDevice* panel, int operatorId)
         return;
     }
     TDataModule1& module = *DataModule1;
+    if (module.FDatabaseAway && !firstFailure.empty())
+        firstFailure = FormatText(StrBazaNijeNaMestu, {Utf8ToWide(module.DatabaseFileName()),
+                                                       Utf8ToWide(module.FChargeJournal.FileName())});
     // Before any message: the box lets the program be ended (or killed) while it is open. A file that
     // cannot be written now keeps its last content whole and is written at a later step.
     const int journalError = module.FChargeJournal.Save();
@@ -161,6 +167,10 @@ void TChargeRecorder::RecordChamber(int channel, const TChamberReading& reading,
     // a start or stop is noted even when the database cannot say whether a charge is open.
     int chargeId = 0;
     try {
+        // Nothing is read or written while the database file is away: the name may stand for another
+        // file now, or for none.
+        if (DataModule1->FDatabaseAway)
+            throw EDatabaseError("The database file is not the one the program opened");
         chargeId = OpenChargeOf(channel);
     } catch (...) {
         Observe(chamber, reading, 0, false);

@@ -2,6 +2,7 @@
 
 #include "app/Datamodule.h"
 
+#include "framework/core/SysUtils.h"
 #include "framework/data/ADODB.h"
 #include "framework/data/VapordeckSchema.h"
 
@@ -57,10 +58,26 @@ TDataModule1::TDataModule1(TComponent* owner) : TComponent(owner)
 
 TDataModule1::~TDataModule1() = default;
 
+namespace {
+
+// Looks at the file read-only: it opens, and holds the program's tables. Another program's database
+// at the name is left exactly as it is (a read-write open would turn its journal mode to the program's).
+void LookAtDatabase(const AnsiString& fileName)
+{
+    TADOConnection look(nullptr);
+    look.SetConnectionString("Data Source=" + fileName + ";Mode=Read");
+    look.Open();
+    for (const char* table : {"KilnTable", "ChargeTable", "MeasurmentTable"})
+        look.GetDbConnection().TableColumns(table);
+}
+
+} // namespace
+
 void TDataModule1::ConnectTo(const AnsiString& databaseFolder)
 {
     ADOConnection1->Close();
     ADOConnection1->SetConnectionString(VapordeckConnectionString(databaseFolder));
+    LookAtDatabase(DatabaseFileName());
     ADOConnection1->Open();
 }
 
@@ -73,5 +90,34 @@ void TDataModule1::ReconnectIfWanted()
         ADOConnection1->Reconnect();
     } catch (const std::exception&) {
         // The file cannot be opened now: the recording step fails as it would have and asks again.
+    }
+}
+
+AnsiString TDataModule1::DatabaseFileName() const
+{
+    return ADOConnection1->ConnectionStringValue("Data Source");
+}
+
+void TDataModule1::WatchDatabaseFile()
+{
+    if (!FDatabaseAway) {
+        if (!ADOConnection1->FileMoved())
+            return;
+        FDatabaseAway = true;
+        FReconnectWanted = false;
+        ADOConnection1->Release();
+        return;
+    }
+    if (!FileExists(DatabaseFileName()))
+        return;
+    try {
+        LookAtDatabase(DatabaseFileName());
+        // A dataset's command may have opened the name meanwhile: that connection goes all the same.
+        ADOConnection1->Release();
+        ADOConnection1->Open();
+        FDatabaseAway = false;
+    } catch (const std::exception&) {
+        // Not the program's database, or not sound, or not to be opened now: asked again at the next step.
+        ADOConnection1->Release();
     }
 }

@@ -19,7 +19,9 @@ public:
     TDataModule1& operator=(const TDataModule1&) = delete;
 
     // Closes the connection, points it at the database file of the folder and opens it read-write.
-    // A missing file is not created: the open fails with the engine's message.
+    // A missing file is not created: the open fails with the engine's message. A file without the
+    // program's tables (another program's database) fails too, looked at read-only only, so that it is
+    // left as it is.
     void ConnectTo(const AnsiString& databaseFolder);
 
     TADOConnection* ADOConnection1 = nullptr;
@@ -47,6 +49,18 @@ public:
     // The journal's file could not be made to say what is owed (a full disk, a read-only folder): told
     // once, and once more when it says it again; what is owed meanwhile is held in memory only.
     bool FJournalFailed = false;
+
+    // The database file is no longer the one the connection opened (deleted, moved away, another file
+    // put in its place) or its journal was removed: the connection is let go (its last commits reach
+    // the file it had, wherever that is now), and recording keeps what it takes in the journal of what
+    // is owed until a database of the program's is at the name again.
+    bool FDatabaseAway = false;
+    // At each recording step, before anything is written: notices the file gone (FDatabaseAway), and
+    // while it is away, opens the name again once a file is there, which comes back when it opens
+    // sound and holds the program's tables.
+    void WatchDatabaseFile();
+    // The database file the connection names.
+    AnsiString DatabaseFileName() const;
 
     // Makes the connection anew when a refused write asked for it (FReconnectWanted), keeping every
     // open dataset's records. A file that still cannot be opened leaves the old connection; the next

@@ -556,20 +556,50 @@ void TMainForm::FormClose(TObject*, TCloseAction& action)
     placement.Top = GetTop();
     placement.Height = GetHeight();
     placement.Width = GetWidth();
-    // A settings file that cannot be written (a full disk) must not keep the program from ending. What
-    // was not saved is told once, after the question: the chamber windows save theirs only on OK.
-    std::vector<WideString> unsaved;
-    try {
-        WriteMainPlacement(FRegistryKey, placement);
-    } catch (const std::exception& error) {
-        unsaved.push_back(StrNesacuvanGlavniProzor + u": " + ExceptionText(error));
-    }
-    if (ShowAppMessage(StrPrekidApplikacije, mtWarning, TMsgDlgButtons{mbOK, mbCancel}) == mrOk) {
-        CloseAllChambers(&unsaved);
-        action = caFree;
-    } else {
+    if (ShowAppMessage(StrPrekidApplikacije, mtWarning, TMsgDlgButtons{mbOK, mbCancel}) != mrOk) {
         action = caNone;
+        return;
     }
+    // One exit's settings are one replacement of the settings file, written once the exit is sure: a
+    // program killed during the exit comes back with all of this exit's settings or all of the last
+    // one's, never the main window's from one and the chamber windows' from the other.
+    // A settings file that cannot be written (a full disk) must not keep the program from ending. What
+    // was not saved is told once, at the end.
+    std::vector<TMDIChild*> windows;
+    for (TMDIChild* window : ChamberWindows)
+        if (window)
+            windows.push_back(window);
+    WideString failure;
+    {
+        TRegistryTransaction transaction;
+        try {
+            WriteMainPlacement(FRegistryKey, placement);
+        } catch (const std::exception& error) {
+            failure = ExceptionText(error);
+        }
+        std::vector<WideString> chambersUnsaved;
+        CloseAllChambers(&chambersUnsaved);
+        // The windows go once the waiting messages are handled: they are still there to ask.
+        for (TMDIChild* window : windows)
+            if (failure.empty() && !window->FSaveFailure.empty())
+                failure = window->FSaveFailure;
+        if (failure.empty()) {
+            try {
+                transaction.Commit();
+            } catch (const std::exception& error) {
+                failure = ExceptionText(error);
+            }
+        }
+    }
+    // A change that failed drops the whole exit's changes, as a replacement that failed does: then
+    // nothing of this exit was saved.
+    std::vector<WideString> unsaved;
+    if (!failure.empty()) {
+        unsaved.push_back(StrNesacuvanGlavniProzor + u": " + failure);
+        for (TMDIChild* window : windows)
+            unsaved.push_back(FormatText(StrNesacuvanaKomora, {AnsiToWide(window->GetCaption())}) + u": " + failure);
+    }
+    action = caFree;
     ReportUnsaved(unsaved);
 }
 

@@ -84,6 +84,8 @@ TEST_F(ChargeJournalTest, WhatIsOwedIsReadBackToTheLastBitAndTheFileGoesOnceNoth
     ASSERT_EQ(journal.Save(), 0);
     const std::string written = Read(File);
     EXPECT_EQ(written.rfind("VAPORDECK-OWED 1\n", 0), 0u) << written;
+    EXPECT_EQ(fs::status(File).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write)
+        << "what the database owes is as private as the database";
 
     // The next start of the program.
     TChargeJournal next;

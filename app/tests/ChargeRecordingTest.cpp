@@ -15,11 +15,15 @@
 
 #include "AppTestSupport.h"
 
+#include <sqlite3.h>
+
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <iterator>
 #include <memory>
 
 namespace {
@@ -432,6 +436,121 @@ TEST_F(ChargeRecordingTest, AFileReadOnlyWhenTheConnectionWasMadeIsRecordedToOnc
     ASSERT_EQ(Messages.Shown.size(), 2u);
     EXPECT_EQ(Messages.Shown[1].Text, MessageText(StrDBRecordingResumed));
     EXPECT_EQ(Messages.Shown[1].Type, mtInformation);
+}
+
+std::string BytesOf(const std::filesystem::path& file)
+{
+    std::ifstream in(file, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+TEST_F(ChargeRecordingTest, ADatabaseFileTakenAwayIsNoticedAndWhatIsMeasuredMeanwhileReachesTheDatabaseThatComesBack)
+{
+    // A chamber runs, measured at t=20; between two steps something happens to the database's files.
+    // From then on nothing goes to a file nobody finds or to another program's file: the operator is
+    // told, the measurements wait in the journal of what is owed, and the database found at the name
+    // again takes them. Each stored value is the second it was measured at.
+    namespace fs = std::filesystem;
+    SetActiveLanguage(0);
+    const fs::path file = VapordeckDatabasePath(FolderName());
+    const fs::path aside = Folder / "aside.db";
+    const fs::path other = Folder / "other.db";
+    // Another program's database, in the engine's default journal mode.
+    auto makeOther = [&] {
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(other.c_str(), &db), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(db, "CREATE TABLE Notes (Id INTEGER PRIMARY KEY, Text TEXT); INSERT INTO Notes (Text) VALUES ('a')",
+                               nullptr, nullptr, nullptr),
+                  SQLITE_OK);
+        sqlite3_close(db);
+    };
+    // A copy as a backup tool takes one: everything committed, the journal's part too.
+    auto backUp = [&] {
+        TADOConnection connection(nullptr);
+        connection.SetConnectionString("Data Source=" + file.string() + ";Mode=Read");
+        connection.Open();
+        connection.Execute("VACUUM INTO '" + aside.string() + "'", TParameters());
+    };
+    std::string otherBytes;
+    const std::vector<int> kept = {20, 40, 110, 180, 250};
+    const std::vector<int> fromTheEvent = {40, 110, 180, 250};
+    struct Case {
+        const char* what;
+        std::function<void()> event;
+        std::function<void()> back;
+        std::vector<int> stored;
+    } cases[] = {
+        {"moved away and put back", [&] { fs::rename(file, aside); }, [&] { fs::rename(aside, file); }, kept},
+        {"deleted, and a new database made in its place", [&] { fs::remove(file); },
+         [&] { CreateVapordeckDatabase(file.string()); }, fromTheEvent},
+        {"replaced by a backup's copy of itself", [&] {
+             backUp();
+             fs::rename(aside, file);
+         }, [] {}, kept},
+        {"its journal removed", [&] { fs::remove(file.string() + "-wal"); }, [] {}, kept},
+        {"another program's database renamed over it", [&] {
+             makeOther();
+             otherBytes = BytesOf(other);
+             fs::rename(other, file);
+         },
+         [&] {
+             EXPECT_EQ(BytesOf(file), otherBytes) << "the other program's database was written";
+             EXPECT_FALSE(fs::exists(file.string() + "-wal")) << "a journal was left beside the other database";
+             fs::remove(file);
+             CreateVapordeckDatabase(file.string());
+         },
+         fromTheEvent},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        // A fresh database and program state for each case; the clock goes on.
+        delete DataModule1;
+        std::error_code ignored;
+        for (const char* suffix : {"", "-wal", "-shm"})
+            fs::remove(file.string() + suffix, ignored);
+        CreateVapordeckDatabase(file.string());
+        DataModule1 = new TDataModule1(nullptr);
+        DataModule1->ConnectTo(FolderName());
+        DataModule1->FChargeJournal.Open((Folder / "Baza.owed").string());
+        Clock.reset();
+        Clock = std::make_unique<TTestClock>();
+        Messages.Shown.clear();
+        TKV11 panel(nullptr, 0, 7, 1);
+        panel.FState = dsOnline;
+        panel.FRunning = 1;
+        TChargeRecorder recorder(KilnID, 1);
+        StartTimer(recorder, panel);
+        auto advanceTo = [&](int seconds) {
+            while (SecondsOf(Now()) < seconds) {
+                // The value measured at a step is the second of that step.
+                panel.FAmbientTemperature = static_cast<float>(SecondsOf(Now()) + 10);
+                Clock->Advance(Tick);
+            }
+        };
+        advanceTo(20);  // t=10: the charge opens; t=20: measured
+        ASSERT_EQ(Measurements().size(), 1u);
+        c.event();
+        advanceTo(120);
+        c.back();
+        advanceTo(260);
+        Timer.reset();
+
+        std::vector<int> stored;
+        for (const TMeasurementRow& row : Measurements()) {
+            EXPECT_EQ(row.Ta, SecondsOf(row.Time)) << "a value stored with another moment than its own";
+            stored.push_back(static_cast<int>(SecondsOf(row.Time)));
+        }
+        EXPECT_EQ(stored, c.stored);
+        const std::vector<TChargeRow> charges = Charges();
+        ASSERT_EQ(charges.size(), 1u);
+        EXPECT_FALSE(charges[0].Complete);
+        EXPECT_FALSE(fs::exists(Folder / "Baza.owed")) << "something is still owed";
+        const WideString told =
+            FormatText(StrBazaNijeNaMestu, {Utf8ToWide(file.string()), Utf8ToWide((Folder / "Baza.owed").string())});
+        ASSERT_GE(Messages.Shown.size(), 2u);
+        EXPECT_NE(Messages.Shown[0].Text.find(told), WideString::npos) << WideToUtf8(Messages.Shown[0].Text);
+        EXPECT_EQ(Messages.Shown.back().Text, MessageText(StrDBRecordingResumed));
+    }
 }
 
 TEST_F(ChargeRecordingTest, MeasurementsALockKeptOutAreStoredInOrderOnceItEndsWithTheStepsShortWait)

@@ -4,6 +4,12 @@
 
 #include "AppTestSupport.h"
 
+#include <sqlite3.h>
+
+#include <fstream>
+#include <functional>
+#include <iterator>
+
 namespace {
 
 TEST(Datamodule, AMissingDatabaseFileFailsAndIsNotCreated)
@@ -18,6 +24,71 @@ TEST(Datamodule, AMissingDatabaseFileFailsAndIsNotCreated)
     EXPECT_THROW(dataModule.ConnectTo((folder / "missing-folder").string()), Exception);
     EXPECT_FALSE(std::filesystem::exists(folder / "missing-folder"));
     std::filesystem::remove_all(folder);
+}
+
+std::string ContentOf(const std::filesystem::path& file)
+{
+    std::ifstream in(file, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+TEST(Datamodule, ADamagedFileOrAnotherProgramsDatabaseIsRefusedAndLeftAsItLies)
+{
+    namespace fs = std::filesystem;
+    std::random_device random;
+    const fs::path folder = fs::temp_directory_path() / ("vd-refused-" + std::to_string(random()));
+    fs::create_directories(folder);
+    const fs::path file = folder / "Baza.db";
+    struct Case {
+        const char* what;
+        std::function<void()> make;
+        const char* message;  // a part of the refusal's text
+    } cases[] = {
+        {"a page overwritten",
+         [&] {
+             CreateVapordeckDatabase(file.string());
+             TADOConnection connection(nullptr);
+             connection.SetConnectionString(VapordeckConnectionString(folder.string()));
+             connection.Open();
+             for (int i = 0; i < 400; ++i)
+                 connection.Execute("INSERT INTO KilnTable (Name, DeviceAdr, DeviceType, Active) VALUES ('Komora " +
+                                        IntToStr(i) + "', 11, 0, 1)",
+                                    TParameters());
+             connection.Close();
+             std::fstream bytes(file, std::ios::in | std::ios::out | std::ios::binary);
+             bytes.seekp(static_cast<std::streamoff>(fs::file_size(file) - 3 * 4096));
+             bytes << std::string(4096, '\x55');
+         },
+         "malformed"},
+        {"another program's database",
+         [&] {
+             sqlite3* db = nullptr;
+             ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+             ASSERT_EQ(sqlite3_exec(db, "CREATE TABLE Notes (Id INTEGER PRIMARY KEY, Text TEXT)", nullptr, nullptr, nullptr),
+                       SQLITE_OK);
+             sqlite3_close(db);
+         },
+         "KilnTable"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const char* suffix : {"", "-wal", "-shm"})
+            fs::remove(file.string() + suffix);
+        c.make();
+        const std::string before = ContentOf(file);
+        TDataModule1 dataModule(nullptr);
+        try {
+            dataModule.ConnectTo(folder.string());
+            ADD_FAILURE() << "the file was taken";
+        } catch (const Exception& error) {
+            EXPECT_NE(error.Message().find(c.message), AnsiString::npos) << error.Message();
+        }
+        EXPECT_FALSE(dataModule.ADOConnection1->GetConnected());
+        EXPECT_EQ(ContentOf(file), before) << "the refused file was written";
+        EXPECT_TRUE(!fs::exists(folder / "Baza.db-wal") || fs::file_size(folder / "Baza.db-wal") == 0)
+            << "a journal beside the refused file holds something to replay";
+    }
+    fs::remove_all(folder);
 }
 
 class DatamoduleOnFile : public TAppDatabaseTest {};

@@ -22,6 +22,7 @@
 #include "framework/system/TcpServer.h"
 #include "framework/system/TestClock.h"
 #include "framework/system/Timers.h"
+#include "framework/testing/TestFiles.h"
 #include "framework/testing/TestKit.h"
 #include "tools/kvsim/KvSimulator.h"
 
@@ -635,31 +636,45 @@ TEST_F(MainFormTest, APlacementStoredForALargerScreenIsKeptOnThisOne)
     EXPECT_GE(Form->GetTop(), area.Top);
 }
 
-TEST_F(MainFormTest, ClosingSavesThePlacementFirstAndAsksBeforeEnding)
+TEST_F(MainFormTest, ClosingAsksFirstAndThenSavesTheWholeExitInOneReplacement)
 {
-    CreateDatabase({{"Komora A", 11, 0, true}});
+    // A program killed during the exit must come back with one exit's settings, never the main
+    // window's from one exit and the chamber windows' from another.
+    CreateDatabase({{"Komora A", 11, 0, true}, {"Komora B", 12, 0, true}});
     MakeForm();
-    Messages.Answers = {mrOk, mrCancel};
+    CancelTheLinkQuestion();
     ASSERT_TRUE(Form->RunStartUp());
+    ASSERT_EQ(OpenWindows(), 2);
     EXPECT_EQ(Form->GetWidth(), 525);  // the defaults, written on the first start
     EXPECT_EQ(Form->GetHeight(), 720);
     Form->SetBounds(40, 30, 800, 600);
+    for (int slot : {0, 1})
+        ChamberWindows[slot]->Chart1->GetLeftAxis()->SetMaximum(130 + slot);
+    Messages.WhileShown = nullptr;
 
+    // Not ending: nothing is saved.
     Messages.Answers = {mrCancel};
     TCloseAction action = caHide;
-    Form->FormClose(Form, action);
+    EXPECT_EQ(CountFileReplacements(RegistryFileName(), [&] { Form->FormClose(Form, action); }), 0);
     EXPECT_EQ(action, caNone);
     EXPECT_EQ(Messages.Shown.back().Text, StrPrekidApplikacije);
-    EXPECT_EQ(OpenWindows(), 1);
+    EXPECT_EQ(OpenWindows(), 2);
+
+    Messages.Shown.clear();
+    Messages.Answers = {mrOk};
+    EXPECT_EQ(CountFileReplacements(RegistryFileName(), [&] { Form->FormClose(Form, action); }), 1);
+    ProcessPendingMessages();
+    EXPECT_EQ(action, caFree);
+    EXPECT_EQ(OpenWindows(), 0);
+    ASSERT_EQ(Messages.Shown.size(), 1u) << "nothing left unsaved to tell";
     TRegistry registry;
     ASSERT_TRUE(registry.OpenKey(SettingsKey(), false));
     EXPECT_EQ(registry.ReadInteger("LeftPos"), 40);
     EXPECT_EQ(registry.ReadInteger("Width"), 800);
-
-    Messages.Answers = {mrOk};
-    Form->FormClose(Form, action);
-    EXPECT_EQ(action, caFree);
-    EXPECT_EQ(OpenWindows(), 0);
+    for (const char* name : {"Komora A", "Komora B"}) {
+        SCOPED_TRACE(name);
+        EXPECT_GE(ReadChamberSettings(ChamberRegistryKey(SettingsKey(), name)).Maksimum, 130);
+    }
 }
 
 // From now on every save of the settings file fails as on a full disk: its temporary takes no byte.

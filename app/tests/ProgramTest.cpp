@@ -31,6 +31,12 @@
 #include <sstream>
 #include <thread>
 
+#include <sqlite3.h>
+#include <signal.h>
+#include <sys/inotify.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -603,6 +609,167 @@ TEST_F(ProgramTest, ARunRecordedWhileTheDatabaseIsLockedIsStoredWithItsTimesOnce
     EXPECT_NEAR((times[0] - start) * 86400, 10, 3);
     for (size_t i = 1; i < times.size(); ++i)
         EXPECT_NEAR((times[i] - times[i - 1]) * 86400, 70, 3) << i;
+    EXPECT_TRUE(program->Running());
+}
+
+// The identity of a file (device and inode); 0, 0 when there is none.
+std::pair<unsigned long, unsigned long> IdentityOf(const fs::path& file)
+{
+    struct stat info {};
+    if (::stat(file.c_str(), &info) != 0)
+        return {0, 0};
+    return {info.st_dev, info.st_ino};
+}
+
+// What another process sees in the file: the measurements of the charges, or -1 when it cannot read them.
+int MeasurementsOnDisk(const fs::path& file)
+{
+    sqlite3* db = nullptr;
+    int count = -1;
+    if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK) {
+        sqlite3_busy_timeout(db, 5000);
+        sqlite3_stmt* statement = nullptr;
+        if (sqlite3_prepare_v2(db, "SELECT count(*) FROM MeasurmentTable", -1, &statement, nullptr) == SQLITE_OK &&
+            sqlite3_step(statement) == SQLITE_ROW)
+            count = sqlite3_column_int(statement, 0);
+        sqlite3_finalize(statement);
+    }
+    // The close is an outside reader's: it checkpoints and removes the journal when it finds nobody else
+    // holding the database.
+    sqlite3_close(db);
+    return count;
+}
+
+TEST_F(ProgramTest, AFileDialogShowingTheDatabasesFolderLeavesTheProgramHoldingItsDatabase)
+{
+    if (!TVirtualScreen::Available())
+        GTEST_SKIP() << "Xvfb is not installed: no virtual X screen to run the program on";
+    // As in the demo: the database folder is the program's current folder, where its file dialogs open.
+    TKvSimulator simulator;
+    simulator.AddDevice(13, TKvModel::KV11);
+    PrepareOneKiln(simulator.StartTcp(0));
+    TRegistry registry;
+    ASSERT_TRUE(registry.OpenKey(SettingsKey(), true));
+    registry.WriteInteger("LeftPos", 0);
+    registry.WriteInteger("TopPos", 0);
+    registry.WriteInteger("Width", 1200);
+    registry.WriteInteger("Height", 760);
+    registry.WriteInteger("WindowState", 0);
+    ASSERT_TRUE(registry.OpenKey(ChamberRegistryKey(SettingsKey(), "Komora 1"), true));
+    registry.WriteInteger("WindowLeft", 0);
+    registry.WriteInteger("WindowTop", 0);
+    registry.CloseKey();
+    Connection->Close();
+    const fs::path file = Folder / "Baza.db";
+    const fs::path journal = Folder / "Baza.db-wal";
+    ASSERT_EQ(simulator.Exchange(StartStop(13, 1, true)), "\x06");
+    TVirtualScreen screen(1280, 800);
+    TChildProgram program("/bin/sh", {"-c", "cd '" + Folder.string() + "' && exec '" VAPORDECK_EXE "'"},
+                          {{"DISPLAY", screen.Display()},
+                           {"QT_QPA_PLATFORM", "xcb"},
+                           {"FONTCONFIG_FILE", VD_SOURCE_DIR "/framework/graphics/fonts.conf"}});
+    Connection->Open();
+    ASSERT_TRUE(WaitFor([&] { return ChargeOpen(); }, 120)) << "the program never recorded";
+    Connection->Close();
+    const auto held = IdentityOf(journal);
+    ASSERT_NE(held.second, 0u) << "the program holds no journal";
+
+    // The panel's menu by a right click on the panel, then Configuration > Write to file by the keys.
+    TRealInput input(screen.Display());
+    SetActiveLanguage(0);
+    TRect main{};
+    for (const TScreenWindow& window : input.Windows())
+        if (window.Title == WideToAnsi(StrMasterCaption))
+            main = window.Bounds;
+    ASSERT_GT(main.Width(), 0);
+    std::set<unsigned long> before = WindowsOf(input);
+    input.Click({main.Left + 100, main.Top + 160}, mbRight);
+    ASSERT_TRUE(WaitFor([&] { return WindowsOf(input).size() > before.size(); }, 60)) << "no menu came up";
+    input.Key(VK_DOWN);
+    input.Key(VK_RIGHT);
+    input.Key(VK_RETURN);
+    before = WindowsOf(input);
+    ASSERT_TRUE(NewWindowTakesTheKeyboard(input, before)) << "no file dialog came up";
+
+    // While the dialog shows the folder: nothing in the program opens the database but its connection.
+    const int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    ASSERT_GE(watch, 0);
+    ASSERT_GE(inotify_add_watch(watch, file.c_str(), IN_OPEN), 0);
+    bool opened = false;
+    WaitFor(
+        [&] {
+            alignas(inotify_event) char buffer[4096];
+            opened = opened || read(watch, buffer, sizeof buffer) > 0;
+            return opened;
+        },
+        10);
+    close(watch);
+    EXPECT_FALSE(opened) << "the dialog opened the database to guess its type";
+    input.Key(VK_ESCAPE);
+
+    // An outside reader (a backup's look) comes and goes: the program still holds its database, so the
+    // reader leaves the journal the program writes to in place, and what the program records next is in
+    // the file.
+    const int stored = MeasurementsOnDisk(file);
+    ASSERT_GE(stored, 0);
+    EXPECT_EQ(IdentityOf(journal), held) << "an outside reader took the database for unused and removed its journal";
+    ASSERT_TRUE(WaitFor([&] { return MeasurementsOnDisk(file) > stored; }, 120))
+        << "what the program recorded after the outside reader is not in the file";
+    EXPECT_TRUE(program.Running());
+}
+
+TEST_F(ProgramTest, ADatabaseReplacedUnderTheProgramIsLeftAloneAndTheMeasurementsReachItsDatabaseOnceBack)
+{
+    // Another program's database is put in place of the one the program records into (which is kept
+    // under another name); then the program's database comes back. No measurement goes to the other
+    // file or to no file: they wait in the journal of what is owed and reach the database.
+    TKvSimulator simulator;
+    simulator.AddDevice(13, TKvModel::KV11);
+    PrepareOneKiln(simulator.StartTcp(0));
+    Connection->Close();
+    const fs::path file = Folder / "Baza.db";
+    const fs::path aside = Folder / "kept.db";
+    const fs::path other = Folder / "other.db";
+    ASSERT_EQ(simulator.Exchange(StartStop(13, 1, true)), "\x06");
+    std::unique_ptr<TChildProgram> program = StartOffscreen();
+    ASSERT_TRUE(WaitFor([&] { return MeasurementsOnDisk(file) >= 1; }, 180)) << "the program never measured";
+
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(other.c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db, "CREATE TABLE Notes (Id INTEGER PRIMARY KEY, Text TEXT); INSERT INTO Notes (Text) VALUES ('a')",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(db);
+    std::ifstream otherIn(other, std::ios::binary);
+    const std::string otherBytes((std::istreambuf_iterator<char>(otherIn)), std::istreambuf_iterator<char>());
+    fs::create_hard_link(file, aside);
+    fs::rename(other, file);
+    // The program notices, lets its file go (the journal beside the name was its own) and keeps what it
+    // measures for the database.
+    ASSERT_TRUE(WaitFor([&] { return OwedMeasurements(Folder) >= 1; }, 120)) << "nothing was kept for the database";
+    EXPECT_FALSE(fs::exists(Folder / "Baza.db-wal")) << "the program's journal was left beside the other database";
+    std::ifstream otherNow(file, std::ios::binary);
+    EXPECT_EQ(std::string((std::istreambuf_iterator<char>(otherNow)), std::istreambuf_iterator<char>()), otherBytes)
+        << "the other program's database was written";
+
+    // The program's database back at its place: what was kept is stored, and recording goes on.
+    fs::rename(aside, file);
+    ASSERT_TRUE(WaitFor([&] { return !fs::exists(Folder / "Baza.owed"); }, 120)) << "what was kept was not stored";
+    const int stored = MeasurementsOnDisk(file);
+    ASSERT_TRUE(WaitFor([&] { return MeasurementsOnDisk(file) > stored; }, 120)) << "recording did not go on";
+    Connection->Open();
+    TADOQuery query(nullptr);
+    query.SetConnection(Connection.get());
+    query.GetSQL()->SetText("SELECT Time FROM MeasurmentTable ORDER BY Time");
+    query.Open();
+    std::vector<TDateTime> times;
+    for (; !query.Eof(); query.Next())
+        times.push_back(query.FieldByName("Time")->GetAsDateTime());
+    query.Close();
+    ASSERT_GE(times.size(), 3u);
+    for (size_t i = 1; i < times.size(); ++i)
+        EXPECT_LE((times[i] - times[i - 1]) * 86400, 80) << "a measurement is missing before the one at " << i;
+    EXPECT_EQ(Charges().size(), 1u);
     EXPECT_TRUE(program->Running());
 }
 

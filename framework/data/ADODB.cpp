@@ -357,7 +357,7 @@ void TADOConnection::SetConnected(bool connected)
         Close();
 }
 
-std::unique_ptr<TDbConnection> TADOConnection::OpenEngineConnection()
+std::unique_ptr<TDbConnection> TADOConnection::OpenEngineConnection(bool verify)
 {
     const AnsiString provider = ConnectionStringValue("Provider");
     std::shared_ptr<TDbDriver> driver = provider.empty() ? DefaultDbDriver() : FindDbDriver(provider);
@@ -367,6 +367,7 @@ std::unique_ptr<TDbConnection> TADOConnection::OpenEngineConnection()
     options.FileName = ConnectionStringValue("Data Source");
     const AnsiString mode = ConnectionStringValue("Mode");
     options.ReadOnly = FMode == cmRead || SameText(mode, "Read");
+    options.Verify = verify;
     if (options.FileName.empty())
         DatabaseError("The connection string names no database (Data Source)", this);
     std::unique_ptr<TDbConnection> connection = driver->Open(options);
@@ -401,13 +402,26 @@ bool TADOConnection::Reconnect()
     FStatementCache.clear();
     FConnection.reset();
     try {
-        FConnection = OpenEngineConnection();
+        // The same file, opened anew for its rights: it was checked when it was first opened.
+        FConnection = OpenEngineConnection(false);
     } catch (...) {
         // The file cannot be opened now: the connection stays closed, and the next dataset that runs
         // a command tries to open it again.
         throw;
     }
     return true;
+}
+
+void TADOConnection::Release()
+{
+    if (FConnection != nullptr && FTransactionLevel == 0) {
+        try {
+            FConnection->Flush();
+        } catch (const std::exception&) {
+            // What cannot be written now is what the engine would have left anyway.
+        }
+    }
+    Disconnect(false);
 }
 
 void TADOConnection::Close()

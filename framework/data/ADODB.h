@@ -118,7 +118,8 @@ public:
 
     bool GetConnected() const { return FConnection != nullptr; }
     void SetConnected(bool connected);
-    // Opens the database file; a missing file fails with the engine's message and is not created.
+    // Opens the database file; a missing file fails with the engine's message and is not created, and
+    // one the engine finds damaged is refused before anything is written to it.
     void Open();
     // Closes the datasets on this connection, rolls back an open transaction, then disconnects.
     void Close();
@@ -129,6 +130,13 @@ public:
     // be opened raises the engine's error and leaves the connection closed (the next command of a
     // dataset opens it again).
     bool Reconnect();
+    // Lets the engine connection go as Reconnect does, without making it anew: the open datasets keep
+    // their records, and the next command opens the file by its name again. What the engine's journal
+    // holds is written into the file first (TDbConnection::Flush).
+    void Release();
+    // Whether the file the open connection has is no longer the one its name stands for, or its
+    // journal is gone (TDbConnection::FileMoved); false while closed.
+    bool FileMoved() const { return FConnection != nullptr && FConnection->FileMoved(); }
     // No prompt is ever shown; the setting is kept for the form's sake.
     bool GetLoginPrompt() const { return FLoginPrompt; }
     void SetLoginPrompt(bool loginPrompt) { FLoginPrompt = loginPrompt; }
@@ -162,7 +170,7 @@ private:
 
     void CheckInactive() const;
     void Disconnect(bool quiet);
-    std::unique_ptr<TDbConnection> OpenEngineConnection();
+    std::unique_ptr<TDbConnection> OpenEngineConnection(bool verify = true);
 
     AnsiString FConnectionString;
     bool FLoginPrompt = true;

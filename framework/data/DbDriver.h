@@ -101,6 +101,17 @@ public:
     // The expression naming a row's hidden identity, or empty when the engine has none.
     virtual AnsiString RowIdExpression() const = 0;
     virtual AnsiString QuoteIdentifier(const AnsiString& name) const = 0;
+
+    // Whether the file the connection has open is no longer the one its name stands for (deleted,
+    // moved away, another file put in its place) or the journal the engine writes beside it is gone or
+    // replaced: what is written from then on would reach no file anyone can find. False for an engine
+    // that keeps no such file.
+    virtual bool FileMoved() const { return false; }
+    // Writes what the engine's journal holds into the file the connection has open, wherever that file
+    // is now, before the connection goes: the engine leaves it in the journal beside the name when the
+    // file was moved, where it would be lost, or taken for the journal of whatever file comes to the name.
+    // The journal, then empty, goes from beside the name when it is the connection's own.
+    virtual void Flush() {}
 };
 
 struct TDbOpenOptions {
@@ -108,6 +119,9 @@ struct TDbOpenOptions {
     bool ReadOnly = false;
     // Creates the file, and fails when it already exists. Without it a missing file fails.
     bool CreateNew = false;
+    // A file opened for writing is checked whole first (the engine's quick check) and refused when
+    // damaged. A file opened anew only because a write was refused (it was read-only) need not be.
+    bool Verify = true;
 };
 
 class TDbDriver {

@@ -253,6 +253,40 @@ public:
     explicit TSqliteConnection(sqlite3* db) : FDb(db) {}
     ~TSqliteConnection() override { sqlite3_close_v2(FDb); }
 
+    // Notes which files the connection has open, the database and its journal, as their names stand
+    // for them now; FileMoved compares with them.
+    void NoteFiles(const AnsiString& fileName, bool withJournal)
+    {
+        FFileName = fileName;
+        FHasFile = GetFileIdentity(fileName, FFile);
+        FHasJournal = withJournal && GetFileIdentity(fileName + "-wal", FJournal);
+    }
+
+    bool FileMoved() const override
+    {
+        if (!FHasFile)
+            return false;
+        TFileIdentity now;
+        if (!GetFileIdentity(FFileName, now) || now != FFile)
+            return true;
+        // Only another process's connection that found the file without a holder removes the journal
+        // (this process's locks on it were lost); commits written into the removed one go nowhere.
+        return FHasJournal && (!GetFileIdentity(FFileName + "-wal", now) || now != FJournal);
+    }
+
+    void Flush() override
+    {
+        if (!FHasJournal)
+            return;
+        // A checkpoint writes through the connection's own descriptors, so the pages reach the file it
+        // has open even when its name stands for another file now, or for none.
+        sqlite3_wal_checkpoint_v2(FDb, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
+        TFileIdentity now;
+        const bool moved = !GetFileIdentity(FFileName, now) || now != FFile;
+        if (moved && GetFileIdentity(FFileName + "-wal", now) && now == FJournal)
+            DeleteFile(FFileName + "-wal");
+    }
+
     AnsiString TranslateSql(const AnsiString& sql) const override
     {
         // "DELETE * FROM", which SQLite refuses: the star goes; quotes and comments stay as written.
@@ -397,6 +431,11 @@ public:
 
 private:
     sqlite3* FDb;
+    AnsiString FFileName;
+    bool FHasFile = false;
+    TFileIdentity FFile;
+    bool FHasJournal = false;
+    TFileIdentity FJournal;
 };
 
 class TSqliteDriver : public TDbDriver {
@@ -437,6 +476,15 @@ public:
     }
 
 private:
+    // A file the engine finds damaged is refused: writing on would spread the damage.
+    static void CheckSound(TSqliteConnection& connection, const AnsiString& fileName)
+    {
+        auto check = connection.Prepare("PRAGMA quick_check(1)");
+        const AnsiString verdict = check->Step() ? check->Column(0).AsString() : AnsiString("no answer");
+        if (verdict != "ok")
+            throw EDbEngineError("database disk image is malformed (" + fileName + "): " + verdict, SQLITE_CORRUPT);
+    }
+
     static std::unique_ptr<TDbConnection> OpenExisting(const TDbOpenOptions& options)
     {
         sqlite3* db = nullptr;
@@ -454,14 +502,43 @@ private:
         auto connection = std::make_unique<TSqliteConnection>(db);
         sqlite3_extended_result_codes(db, 1);
         connection->SetBusyTimeout(DefaultBusyTimeoutMs);
-        // These also read the file's header, so a file that is not a database fails here.
-        if (!options.ReadOnly)
+        if (!options.ReadOnly) {
+            // A journal left beside the name belongs to whatever file was there when it was written: the
+            // engine reads it as this file's, and the checkpoint at the close would write it into this
+            // file. Until the file is known sound with it, the close writes nothing, so a file found
+            // damaged (or another database put in place of the one the journal belongs to) is left as
+            // it lies on the disk.
+            sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+            if (options.Verify) {
+                const bool hadJournal = FileExists(options.FileName + "-wal");
+                const bool hadIndex = FileExists(options.FileName + "-shm");
+                try {
+                    CheckSound(*connection, options.FileName);
+                } catch (...) {
+                    // The refused file is left as it was found: the empty journal and index this open
+                    // made beside it go again.
+                    connection.reset();
+                    if (!hadJournal && IsEmptyRegularFile(options.FileName + "-wal"))
+                        DeleteFile(options.FileName + "-wal");
+                    if (!hadIndex)
+                        DeleteFile(options.FileName + "-shm");
+                    throw;
+                }
+            }
+            sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
+            // This also reads the file's header, so a file that is not a database fails here.
             connection->ExecuteScript("PRAGMA journal_mode=WAL");
+        }
         // A report reads a whole charge's measurements, which lie scattered among the other
         // chambers' rows; a 16 MiB page cache keeps such a read from going to the disk page by page.
         connection->ExecuteScript("PRAGMA synchronous=FULL; PRAGMA foreign_keys=ON; PRAGMA cache_size=-16384");
         auto check = connection->Prepare("SELECT count(*) FROM sqlite_master");
         check->Step();
+        if (!options.ReadOnly) {
+            auto mode = connection->Prepare("PRAGMA journal_mode");
+            const bool wal = mode->Step() && SameText(mode->Column(0).AsString(), "wal");
+            connection->NoteFiles(options.FileName, wal);
+        }
         return connection;
     }
 };

@@ -85,17 +85,17 @@ bool GetDesktopFileIcon(const AnsiString& path, bool large, TIcon& icon)
     EnsureIconTheme();
     const QString name = QString::fromUtf8(path.data(), static_cast<qsizetype>(path.size()));
     const QFileInfo info(name);
-    if (info.exists()) {
+    // A file is never opened to tell its kind: closing a descriptor of a file drops every POSIX lock
+    // this process holds on it (a database's among them). A folder's icon and the kind its name
+    // tells are all that is shown.
+    if (info.isDir() || (!info.exists() && name.endsWith(QLatin1Char('/')))) {
         QAbstractFileIconProvider provider;
-        if (ToIcon(provider.icon(info), large, icon))
+        if (ToIcon(provider.icon(QAbstractFileIconProvider::Folder), large, icon))
             return true;
-        if (info.isDir())
-            return ToIcon(ThemeIcon({"folder", "inode-directory"}), large, icon);
-    } else if (name.endsWith(QLatin1Char('/'))) {
         return ToIcon(ThemeIcon({"folder", "inode-directory"}), large, icon);
     }
     // The kind of file the name tells, as the desktop's file types know it.
-    const QMimeType type = QMimeDatabase().mimeTypeForFile(info, QMimeDatabase::MatchExtension);
+    const QMimeType type = QMimeDatabase().mimeTypeForFile(info.fileName(), QMimeDatabase::MatchExtension);
     QIcon byType = QIcon::fromTheme(type.iconName());
     if (byType.isNull())
         byType = QIcon::fromTheme(type.genericIconName());
@@ -128,9 +128,10 @@ AnsiString GetDesktopFileTypeName(const AnsiString& path)
     const QString name = QString::fromUtf8(path.data(), static_cast<qsizetype>(path.size()));
     const QFileInfo info(name);
     QMimeDatabase types;
-    const QMimeType type = info.exists() ? types.mimeTypeForFile(info)
-                           : name.endsWith(QLatin1Char('/')) ? types.mimeTypeForName(QStringLiteral("inode/directory"))
-                                                              : types.mimeTypeForFile(info, QMimeDatabase::MatchExtension);
+    // By the name alone, as the icon: the file is never opened.
+    const QMimeType type = info.isDir() || (!info.exists() && name.endsWith(QLatin1Char('/')))
+                               ? types.mimeTypeForName(QStringLiteral("inode/directory"))
+                               : types.mimeTypeForFile(info.fileName(), QMimeDatabase::MatchExtension);
     if (!type.isValid())
         return AnsiString();
     return type.comment().toStdString();

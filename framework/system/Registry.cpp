@@ -31,42 +31,131 @@ struct TRegValue {
     std::vector<Byte> Data;  // text without its terminating zero, in the process code page
 };
 
+// A name as the store compares it: names equal apart from case fold to the same text. Equal apart
+// from ASCII case is equal in every case mapping, so a name of ASCII bytes only needs no code page.
+AnsiString FoldName(const AnsiString& name)
+{
+    if (std::all_of(name.begin(), name.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+        AnsiString folded = name;
+        for (char& c : folded)
+            if (c >= 'a' && c <= 'z')
+                c = static_cast<char>(c - 'a' + 'A');
+        return folded;
+    }
+    return AnsiUpperCase(name);
+}
+
 struct TRegNode {
     AnsiString Name;
+    AnsiString Folded;  // FoldName(Name)
     std::vector<TRegValue> Values;
     std::vector<std::unique_ptr<TRegNode>> Children;
     bool Virtual = false;  // made from the serial-port list, never written to the file
 
-    static bool SameName(const AnsiString& a, const AnsiString& b)
-    {
-        // Equal apart from ASCII case is equal in every case mapping; the rest needs the code page's.
-        return (a.size() == b.size() && CompareText(a, b) == 0) || AnsiUpperCase(a) == AnsiUpperCase(b);
-    }
-
-    TRegNode* Child(const AnsiString& name) const
-    {
-        for (const auto& child : Children)
-            if (SameName(child->Name, name))
-                return child.get();
-        return nullptr;
-    }
+    TRegNode* Child(const AnsiString& name) { return FindChild(FoldName(name)); }
 
     TRegNode* AddChild(const AnsiString& name)
     {
-        if (TRegNode* existing = Child(name))
+        AnsiString folded = FoldName(name);
+        if (TRegNode* existing = FindChild(folded))
             return existing;
         Children.push_back(std::make_unique<TRegNode>());
-        Children.back()->Name = name;
-        return Children.back().get();
+        TRegNode* child = Children.back().get();
+        child->Name = name;
+        child->Folded = std::move(folded);
+        if (!FChildIndex.empty())
+            FChildIndex.emplace(child->Folded, child);
+        return child;
+    }
+
+    bool RemoveChild(const AnsiString& name)
+    {
+        const AnsiString folded = FoldName(name);
+        const auto it = std::find_if(Children.begin(), Children.end(),
+                                     [&folded](const std::unique_ptr<TRegNode>& child) { return child->Folded == folded; });
+        if (it == Children.end())
+            return false;
+        FChildIndex.erase(folded);
+        Children.erase(it);
+        return true;
     }
 
     TRegValue* Value(const AnsiString& name)
     {
-        for (TRegValue& value : Values)
-            if (SameName(value.Name, name))
-                return &value;
-        return nullptr;
+        const AnsiString folded = FoldName(name);
+        if (Values.size() <= IndexFrom) {
+            for (TRegValue& value : Values)
+                if (FoldName(value.Name) == folded)
+                    return &value;
+            return nullptr;
+        }
+        if (FValueIndex.size() != Values.size()) {
+            FValueIndex.clear();
+            for (size_t i = 0; i < Values.size(); ++i)
+                FValueIndex.emplace(FoldName(Values[i].Name), i);
+        }
+        const auto it = FValueIndex.find(folded);
+        return it == FValueIndex.end() ? nullptr : &Values[it->second];
     }
+
+    // Adds the value, or gives the existing one of the name its type and data.
+    void PutValue(TRegValue value)
+    {
+        if (TRegValue* existing = Value(value.Name)) {
+            existing->Type = value.Type;
+            existing->Data = std::move(value.Data);
+            return;
+        }
+        if (!FValueIndex.empty() && FValueIndex.size() == Values.size())
+            FValueIndex.emplace(FoldName(value.Name), Values.size());
+        Values.push_back(std::move(value));
+    }
+
+    bool RemoveValue(const AnsiString& name)
+    {
+        const AnsiString folded = FoldName(name);
+        const auto it = std::find_if(Values.begin(), Values.end(),
+                                     [&folded](const TRegValue& value) { return FoldName(value.Name) == folded; });
+        if (it == Values.end())
+            return false;
+        Values.erase(it);
+        FValueIndex.clear();
+        return true;
+    }
+
+    void Clear()
+    {
+        Values.clear();
+        Children.clear();
+        FValueIndex.clear();
+        FChildIndex.clear();
+    }
+
+private:
+    // A key with few sub-keys or values is searched in turn; one with many through an index of the
+    // folded names (made at the first search past IndexFrom), so that reading or writing a key with
+    // thousands of them takes linear time, not quadratic.
+    static constexpr size_t IndexFrom = 16;
+
+    TRegNode* FindChild(const AnsiString& folded)
+    {
+        if (Children.size() <= IndexFrom) {
+            for (const auto& child : Children)
+                if (child->Folded == folded)
+                    return child.get();
+            return nullptr;
+        }
+        if (FChildIndex.size() != Children.size()) {
+            FChildIndex.clear();
+            for (const auto& child : Children)
+                FChildIndex.emplace(child->Folded, child.get());
+        }
+        const auto it = FChildIndex.find(folded);
+        return it == FChildIndex.end() ? nullptr : it->second;
+    }
+
+    std::unordered_map<AnsiString, TRegNode*> FChildIndex;
+    std::unordered_map<AnsiString, size_t> FValueIndex;
 };
 
 struct TRootName {
@@ -138,6 +227,7 @@ struct TStore {
                 return root.get();
         Roots.push_back(std::make_unique<TRegNode>());
         Roots.back()->Name = name;
+        Roots.back()->Folded = FoldName(name);
         return Roots.back().get();
     }
 };
@@ -468,11 +558,6 @@ bool IsHexContinuation(const AnsiString& line)
     });
 }
 
-AnsiString NameKey(const AnsiString& name)
-{
-    return AnsiUpperCase(name);
-}
-
 // Builds the tree from the file's text. Lines that cannot be read are reported and skipped; so are
 // the values under a section header that cannot be read, since their key is unknown. A file that is
 // empty, lacks the header, or ends early (a last line without its line break, no end line) is
@@ -493,8 +578,6 @@ void Parse(TStore& store, const AnsiString& text, const AnsiString& fileName)
         return;
     }
     TRegNode* section = nullptr;
-    // Values of the sections seen so far by name, so a key with thousands of values reads in linear time.
-    std::unordered_map<TRegNode*, std::unordered_map<AnsiString, size_t>> valueIndex;
     size_t pos = 0;
     int lineNumber = 0;
     bool endSeen = false;
@@ -570,18 +653,7 @@ void Parse(TStore& store, const AnsiString& text, const AnsiString& fileName)
             skip(firstLine, line);
             continue;
         }
-        std::unordered_map<AnsiString, size_t>& index = valueIndex[section];
-        if (index.empty())
-            for (size_t i = 0; i < section->Values.size(); ++i)
-                index.emplace(NameKey(section->Values[i].Name), i);
-        const auto [slot, added] = index.emplace(NameKey(value.Name), section->Values.size());
-        if (!added) {
-            TRegValue& existing = section->Values[slot->second];
-            existing.Type = value.Type;
-            existing.Data = std::move(value.Data);
-        } else {
-            section->Values.push_back(std::move(value));
-        }
+        section->PutValue(std::move(value));
     }
     if (!endSeen)
         fault("the file has no line \"" + AnsiString(FileEnd) + "\" after line " + IntToStr(lineNumber) +
@@ -595,6 +667,11 @@ void Parse(TStore& store, const AnsiString& text, const AnsiString& fileName)
 // ---------------------------------------------------------------------------------------------
 // File
 
+// The largest settings file that is read. The program keeps a few kilobytes there; a file far larger is
+// none it wrote, and loading it would take memory many times its size.
+constexpr size_t MaxFileBytes = 16u << 20;
+
+// False with errno set when the file cannot be read, EFBIG when it is longer than MaxFileBytes.
 bool ReadWholeFile(int fd, AnsiString& text)
 {
     text.clear();
@@ -608,6 +685,11 @@ bool ReadWholeFile(int fd, AnsiString& text)
         }
         if (n == 0)
             return true;
+        if (text.size() + static_cast<size_t>(n) > MaxFileBytes) {
+            text.clear();
+            errno = EFBIG;
+            return false;
+        }
         text.append(buffer, static_cast<size_t>(n));
     }
 }
@@ -664,6 +746,7 @@ void Refresh(TStore& store)
     }
     AnsiString text;
     const bool ok = ReadWholeFile(fd, text);
+    const int readError = errno;
     close(fd);
     store.Loaded = true;
     store.LoadedPath = path;
@@ -671,7 +754,10 @@ void Refresh(TStore& store)
     store.Unreadable = !ok;
     if (!ok) {
         store.Roots.clear();
-        Report(path + " cannot be read: " + strerror(errno));
+        const int error = readError;
+        Report(path + (error == EFBIG ? " is longer than " + IntToStr(static_cast<Int64>(MaxFileBytes)) +
+                                            " bytes and is not read; it is left unchanged"
+                                      : " cannot be read: " + AnsiString(strerror(error))));
         return;
     }
     Parse(store, text, path);
@@ -823,15 +909,14 @@ void RefreshSerialKey(TStore& store)
             node->Virtual = true;
     }
     node->Virtual = true;
-    node->Values.clear();
-    node->Children.clear();
+    node->Clear();
     const std::vector<AnsiString> ports = store.SerialEnumerator();
     for (size_t i = 0; i < ports.size(); ++i) {
         TRegValue value;
         value.Name = "\\Device\\Serial" + IntToStr(static_cast<Int64>(i));
         value.Type = REG_SZ;
         value.Data.assign(ports[i].begin(), ports[i].end());
-        node->Values.push_back(std::move(value));
+        node->PutValue(std::move(value));
     }
 }
 
@@ -1085,13 +1170,8 @@ bool TRegistry::DeleteKey(const AnsiString& key)
         TRegNode* parent = FindNode(store, root, parentPath);
         if (parent == nullptr)
             return false;
-        auto& children = parent->Children;
-        auto it = std::find_if(children.begin(), children.end(), [&path](const std::unique_ptr<TRegNode>& child) {
-            return TRegNode::SameName(child->Name, path.back());
-        });
-        if (it == children.end())
+        if (!parent->RemoveChild(path.back()))
             return false;
-        children.erase(it);
         found = true;
         return true;
     });
@@ -1212,7 +1292,7 @@ void TRegistry::PutData(const AnsiString& name, Cardinal type, std::vector<Byte>
             existing->Type = type;
             existing->Data = std::move(data);
         } else {
-            node->Values.push_back({name, type, std::move(data)});
+            node->PutValue({name, type, std::move(data)});
         }
         return true;
     });
@@ -1238,11 +1318,8 @@ bool TRegistry::DeleteValue(const AnsiString& name)
         TRegNode* node = FindNode(store, FRootKey, FCurrentPath);
         if (node == nullptr)
             return false;
-        auto it = std::find_if(node->Values.begin(), node->Values.end(),
-                               [&name](const TRegValue& value) { return TRegNode::SameName(value.Name, name); });
-        if (it == node->Values.end())
+        if (!node->RemoveValue(name))
             return false;
-        node->Values.erase(it);
         found = true;
         return true;
     });

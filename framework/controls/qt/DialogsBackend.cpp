@@ -7,6 +7,7 @@
 
 #include "framework/controls/Printers.h"
 
+#include <QAbstractFileIconProvider>
 #include <QApplication>
 #include <QCheckBox>
 #include <QColorDialog>
@@ -17,6 +18,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMimeDatabase>
 #include <QGuiApplication>
 #include <QMessageBox>
 #include <QPageLayout>
@@ -71,6 +73,41 @@ QStringList ToQtFilters(const AnsiString& filter)
     return filters;
 }
 
+// Icons and type names from a file's name and kind alone. The toolkit's own provider reads a file
+// whose name does not tell its type, to guess it from its content; a database among the files shown
+// would be opened and closed by this process, and closing any descriptor of a file drops every POSIX
+// lock the process holds on it: the database's connection would lose its locks, and another process
+// would take the database for unused (checkpoint and remove its journal) while it is written.
+class TNameOnlyIconProvider : public QAbstractFileIconProvider {
+public:
+    QIcon icon(IconType type) const override { return QAbstractFileIconProvider::icon(type); }
+    QIcon icon(const QFileInfo& info) const override
+    {
+        if (info.isDir())
+            return icon(Folder);
+        const QMimeType type = QMimeDatabase().mimeTypeForFile(info.fileName(), QMimeDatabase::MatchExtension);
+        QIcon byType = QIcon::fromTheme(type.iconName());
+        if (byType.isNull())
+            byType = QIcon::fromTheme(type.genericIconName());
+        return byType.isNull() ? icon(File) : byType;
+    }
+    QString type(const QFileInfo& info) const override
+    {
+        if (info.isDir())
+            return QAbstractFileIconProvider::type(info);
+        return QMimeDatabase().mimeTypeForFile(info.fileName(), QMimeDatabase::MatchExtension).comment();
+    }
+};
+
+// A file dialog of the toolkit's own (a desktop's dialog runs code of its own in this process, which
+// reads files to tell their types), that learns nothing of a file from its content.
+void KeepFilesUnread(QFileDialog& box)
+{
+    static TNameOnlyIconProvider provider;
+    box.setOption(QFileDialog::DontUseNativeDialog, true);
+    box.setIconProvider(&provider);
+}
+
 }  // namespace
 
 bool DialogsBackend::CanShowDialogs()
@@ -121,6 +158,7 @@ int DialogsBackend::ShowMessageBox(const AnsiString& caption, const AnsiString& 
 bool DialogsBackend::ShowFileDialog(TOpenDialog& dialog, bool save)
 {
     QFileDialog box;
+    KeepFilesUnread(box);
     box.setWindowTitle(TitleToQ(dialog.GetTitle(), dialog.GetWideTitle()));
     box.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     const TOpenOptions options = dialog.GetOptions();
@@ -155,6 +193,7 @@ bool DialogsBackend::ShowFileDialog(TOpenDialog& dialog, bool save)
 bool DialogsBackend::ShowFolderDialog(TFolderDialog& dialog)
 {
     QFileDialog box;
+    KeepFilesUnread(box);
     box.setWindowTitle(TitleToQ(dialog.GetTitle(), dialog.GetWideTitle()));
     box.setFileMode(QFileDialog::Directory);
     box.setOption(QFileDialog::ShowDirsOnly, true);

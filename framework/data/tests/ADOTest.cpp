@@ -5,6 +5,13 @@
 
 #include "framework/testing/FileRights.h"
 
+#include <sqlite3.h>
+
+#include <fstream>
+#include <sstream>
+#include <sys/wait.h>
+#include <unistd.h>
+
 namespace {
 
 using ADOTest = TDatabaseTest;
@@ -284,6 +291,122 @@ TEST_F(ADOTest, AFileReadOnlyWhenConnectedRefusesWritesUntilTheConnectionIsMadeA
     Connection->RollbackTrans();
     Connection->Close();
     EXPECT_FALSE(Connection->Reconnect());
+}
+
+std::string FileBytes(const AnsiString& fileName)
+{
+    std::ifstream in(fileName, std::ios::binary);
+    std::stringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
+
+TEST_F(ADOTest, AFileDeletedMovedReplacedOrStrippedOfItsJournalIsNoticedAndWhatWasWrittenReachesTheFileItHad)
+{
+    namespace fs = std::filesystem;
+    const fs::path file = DatabaseFile();
+    const fs::path moved = Folder.File("moved.db");
+    struct Case {
+        const char* what;
+        std::function<void()> event;
+        fs::path holder;  // where the rows written before the connection is let go are found afterwards
+    } cases[] = {
+        {"deleted", [&] { fs::remove(file); }, fs::path()},
+        {"moved away", [&] { fs::rename(file, moved); }, moved},
+        {"replaced by a copy of itself", [&] {
+             fs::copy_file(file, moved, fs::copy_options::overwrite_existing);
+             fs::rename(moved, file);
+         }, fs::path()},
+        {"its journal removed", [&] { fs::remove(file.string() + "-wal"); }, file},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::error_code ignored;
+        Connection->Close();
+        fs::remove(moved, ignored);
+        for (const char* suffix : {"", "-wal", "-shm"})
+            fs::remove(file.string() + suffix, ignored);
+        CreateVapordeckDatabase(file.string());
+        Connection->Open();
+        Connection->Execute("INSERT INTO KilnTable (Name, DeviceAdr, DeviceType, Active) VALUES ('K1', 11, 0, 1)");
+        EXPECT_FALSE(Connection->FileMoved());
+        c.event();
+        EXPECT_TRUE(Connection->FileMoved());
+        Connection->Execute("INSERT INTO KilnTable (Name, DeviceAdr, DeviceType, Active) VALUES ('K2', 12, 0, 1)");
+        EXPECT_TRUE(Connection->FileMoved());
+        Connection->Release();
+        EXPECT_FALSE(Connection->GetConnected());
+        EXPECT_FALSE(Connection->FileMoved());
+        EXPECT_FALSE(fs::exists(file.string() + "-wal")) << "a journal is left for whatever file comes to the name";
+        if (!c.holder.empty()) {
+            TADOConnection reader(nullptr);
+            reader.SetConnectionString("Data Source=" + c.holder.string() + ";Mode=Read");
+            reader.Open();
+            auto count = std::make_unique<TADOQuery>(nullptr);
+            count->SetConnection(&reader);
+            count->GetSQL()->SetText("SELECT count(*) FROM KilnTable");
+            count->Open();
+            EXPECT_EQ(count->GetFields()->GetField(0)->GetAsInteger(), 2) << "the last commit did not reach the file";
+        }
+    }
+}
+
+TEST_F(ADOTest, AnotherDatabasePutWhereAJournalWasLeftIsRefusedAndLeftAsItLies)
+{
+    // A program killed while its journal holds commits leaves the journal beside the name. Another
+    // program's database put in place of the file must not take that journal for its own.
+    const AnsiString file = DatabaseFile();
+    Connection->Close();
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        TADOConnection writer(nullptr);
+        writer.SetConnectionString(VapordeckConnectionString(Folder.Path()));
+        writer.Open();
+        for (int i = 0; i < 300; ++i)
+            writer.Execute("INSERT INTO KilnTable (Name, DeviceAdr, DeviceType, Active) VALUES ('Komora " +
+                           IntToStr(i) + "', 11, 0, 1)");
+        _exit(0);  // no close: the journal stays with its commits
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    ASSERT_GT(std::filesystem::file_size(file + "-wal"), 0u);
+
+    const AnsiString other = Folder.File("other.db");
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(other.c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db,
+                           "CREATE TABLE Notes (Id INTEGER PRIMARY KEY, Text TEXT);"
+                           "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 50) "
+                           "INSERT INTO Notes (Text) SELECT 'note ' || i FROM n;",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(db);
+    const std::string otherBytes = FileBytes(other);
+    std::filesystem::rename(other, file);
+
+    try {
+        Connection->Open();
+        FAIL() << "another database was opened with the journal left beside it";
+    } catch (const EDbEngineError& error) {
+        EXPECT_NE(error.Message().find("malformed"), AnsiString::npos) << error.Message();
+    }
+    EXPECT_FALSE(Connection->GetConnected());
+    EXPECT_EQ(FileBytes(file), otherBytes) << "the journal was written into the other database";
+
+    // Without the journal the other database is whole.
+    std::filesystem::remove(file + "-wal");
+    std::filesystem::remove(file + "-shm");
+    ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+    sqlite3_stmt* statement = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(db, "SELECT (SELECT count(*) FROM Notes) || ' ' || (SELECT integrity_check FROM pragma_integrity_check)", -1,
+                                 &statement, nullptr),
+              SQLITE_OK);
+    ASSERT_EQ(sqlite3_step(statement), SQLITE_ROW);
+    EXPECT_STREQ(reinterpret_cast<const char*>(sqlite3_column_text(statement, 0)), "50 ok");
+    sqlite3_finalize(statement);
+    sqlite3_close(db);
 }
 
 TEST_F(ADOTest, ConnectionStringsAndModes)

@@ -357,6 +357,67 @@ TEST_F(RegistryTest, ManyValuesOfOneKeyReadTheLastOfEachName)
     EXPECT_TRUE(Diagnostics.empty());
 }
 
+TEST_F(RegistryTest, ThousandsOfSubKeysReadInOnePassAndAreFoundWithoutCase)
+{
+    // Each key found by its folded name, not compared with every sibling: 20,000 keys read in
+    // linear time (compared in turn they take many minutes).
+    constexpr int Count = 20000;
+    AnsiString text = "Windows Registry Editor Version 5.00\n";
+    for (int i = 0; i < Count; ++i)
+        text += "\n[HKEY_CURRENT_USER\\Software\\Many\\Komora \xC4\x8D" + IntToStr(i) + "]\n\"N\"=dword:" +
+                IntToHex(i, 8) + "\n";
+    // The same key again, spelled in other case: one key, its value replaced.
+    text += "\n[HKEY_CURRENT_USER\\SOFTWARE\\MANY\\KOMORA \xC4\x8C" "7]\n\"n\"=dword:00000063\n";
+    WriteFileAsAnotherProcess(text + "\n; End of settings\n");
+    TRegistry reg;
+    ASSERT_TRUE(reg.OpenKey("\\Software\\Many", false));
+    EXPECT_EQ(reg.GetKeyNames().size(), static_cast<size_t>(Count));
+    ASSERT_TRUE(reg.OpenKey("komora \xC4\x8C" "7", false));
+    EXPECT_EQ(reg.GetCurrentPath(), "Software\\Many\\Komora \xC4\x8D" "7");
+    EXPECT_EQ(reg.ReadInteger("N"), 99);
+    ASSERT_TRUE(reg.OpenKey("\\software\\many\\KOMORA \xC4\x8C" + IntToStr(Count - 1), false));
+    EXPECT_EQ(reg.ReadInteger("n"), Count - 1);
+
+    // Taken away and made again under another spelling; a key added after the read is found too (in one
+    // write: each write of a store this size takes its time).
+    TRegistryTransaction transaction;
+    EXPECT_TRUE(reg.DeleteKey("\\Software\\Many\\Komora \xC4\x8D" "5"));
+    EXPECT_FALSE(reg.KeyExists("\\Software\\Many\\KOMORA \xC4\x8C" "5"));
+    ASSERT_TRUE(reg.OpenKey("\\Software\\Many\\KOMORA \xC4\x8C" "5", true));
+    reg.WriteInteger("Later", 1);
+    ASSERT_TRUE(reg.OpenKey("\\Software\\Many\\New", true));
+    for (int i = 0; i < 40; ++i)
+        reg.WriteInteger("V" + IntToStr(i), i);
+    EXPECT_TRUE(reg.DeleteValue("v3"));
+    reg.WriteInteger("V3", 33);
+    reg.CloseKey();
+    transaction.Commit();
+    ASSERT_TRUE(reg.OpenKeyReadOnly("\\Software\\Many"));
+    EXPECT_EQ(reg.GetKeyNames().size(), static_cast<size_t>(Count + 1));
+    EXPECT_TRUE(reg.KeyExists("komora \xC4\x8D" "5"));
+    EXPECT_TRUE(reg.KeyExists("NEW"));
+    ASSERT_TRUE(reg.OpenKeyReadOnly("\\Software\\Many\\new"));
+    EXPECT_EQ(reg.GetValueNames().size(), 40u);
+    EXPECT_EQ(reg.ReadInteger("v3"), 33);
+    EXPECT_EQ(reg.ReadInteger("v39"), 39);
+    EXPECT_TRUE(Diagnostics.empty());
+}
+
+TEST_F(RegistryTest, AFileFarLargerThanAnySettingsIsNeitherLoadedNorOverwritten)
+{
+    AnsiString text = "Windows Registry Editor Version 5.00\n\n[HKEY_CURRENT_USER\\Software\\Big]\n";
+    const AnsiString line = "\"Filler\"=\"" + AnsiString(1000, 'x') + "\"\n";
+    while (text.size() <= (16u << 20))
+        text += line;
+    text += "; End of settings\n";
+    WriteFileAsAnotherProcess(text);
+    TRegistry reg;
+    EXPECT_FALSE(reg.OpenKey("\\Software\\Big", true));
+    ASSERT_FALSE(Diagnostics.empty());
+    EXPECT_NE(Diagnostics.front().find("is longer than"), AnsiString::npos) << Diagnostics.front();
+    EXPECT_EQ(FileText().size(), text.size()) << "the file was replaced";
+}
+
 TEST_F(RegistryTest, AChangeByAnotherProcessIsSeenAndConcurrentWritersLoseNothing)
 {
     TRegistry reg;
