@@ -593,6 +593,7 @@ protected:
     void WMGetDlgCode(TMessage& message) override;
     bool DoMouseWheelDown(TShiftState shift, TPoint mousePos) override;
     bool DoMouseWheelUp(TShiftState shift, TPoint mousePos) override;
+    void CMFontChanged(TMessage& message) override;
     virtual void HandleListMessage(TMessage& message);
     virtual void CNCommand(TMessage& message);
     virtual void DrawItem(int index, TRect rect, TOwnerDrawState state);

@@ -345,7 +345,7 @@ private:
 
 class TListView : public TNativeView {
 public:
-    explicit TListView(QListWidget* list) : FList(list) {}
+    TListView(TWinControl* control, QListWidget* list) : FControl(control), FList(list) {}
     void ShowItems(const std::vector<WideString>& items) override
     {
         const QSignalBlocker block(FList);
@@ -388,8 +388,50 @@ public:
         QListWidgetItem* item = FList->currentItem();
         return item ? FromQt(item->text()) : WideString();
     }
+    int TopIndex() const override
+    {
+        const QModelIndex top = FList->indexAt(QPoint(0, 0));
+        return top.isValid() ? top.row() : 0;
+    }
+    int ItemAt(TPoint point) const override
+    {
+        const QPoint at = ToViewport(point);
+        if (!FList->viewport()->rect().contains(at))
+            return -1;
+        const QModelIndex index = FList->indexAt(at);
+        return index.isValid() ? index.row() : -1;
+    }
+    bool ItemRect(int index, TRect& rect) const override
+    {
+        QListWidgetItem* item = FList->item(index);
+        if (!item)
+            return false;
+        const QRect shown = FList->visualItemRect(item);
+        const QPoint topLeft = FromViewport(shown.topLeft());
+        rect = Bounds(topLeft.x(), topLeft.y(), shown.width(), shown.height());
+        return true;
+    }
+    int RowsInView() const override
+    {
+        const int height = FItemHeight > 0 ? FItemHeight : std::max(1, FList->sizeHintForRow(0));
+        return FList->viewport()->height() / height;
+    }
 
 private:
+    // The control's client coordinates run from the inner edge of its frame; the rows lie in the view's
+    // viewport, wherever the style puts that.
+    QPoint ToViewport(TPoint client) const
+    {
+        const TRect insets = FControl->GetNonClientInsets();
+        return FList->viewport()->mapFrom(FList, QPoint(client.X + insets.Left, client.Y + insets.Top));
+    }
+    QPoint FromViewport(QPoint point) const
+    {
+        const TRect insets = FControl->GetNonClientInsets();
+        return FList->viewport()->mapTo(FList, point) - QPoint(insets.Left, insets.Top);
+    }
+
+    TWinControl* FControl;
     QListWidget* FList;
     int FItemHeight = 0;
 };
@@ -630,8 +672,11 @@ std::unique_ptr<TWindowBackend> CreateStdNativeWindow(TWinControl* control, TNat
         auto forwarder = std::make_unique<TInnerMouseForwarder>(control, list);
         list->viewport()->installEventFilter(forwarder.get());
         helper = std::move(forwarder);
+        if (input.RowsScrolled)
+            QObject::connect(list->verticalScrollBar(), &QAbstractSlider::valueChanged, list,
+                             [callback = input.RowsScrolled](int) { callback(); });
         widget = list;
-        nativeView = std::make_unique<TListView>(list);
+        nativeView = std::make_unique<TListView>(control, list);
         break;
     }
     case nkPushButton:
