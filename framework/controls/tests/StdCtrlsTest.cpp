@@ -14,7 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
-
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -414,6 +414,45 @@ TEST_F(Buttons, CheckBoxCyclesThroughGrayedOnlyWhenAllowed)
     box->Perform(BM_SETCHECK, BST_CHECKED, 0);
     EXPECT_TRUE(box->GetChecked());
     EXPECT_EQ(clicks, 5);
+}
+
+TEST_F(Buttons, ASpaceThatOnKeyDownTookClicksNothingAndADisabledButtonTakesNoClickMessage)
+{
+    struct TCase {
+        const char* what;
+        std::function<TButtonControl*(StdFixture&)> make;
+        std::function<bool(TButtonControl*)> checked;
+    } cases[] = {
+        {"push button", [](StdFixture& f) -> TButtonControl* { return f.Make<TButton>(); },
+         [](TButtonControl*) { return false; }},
+        {"check box", [](StdFixture& f) -> TButtonControl* { return f.Make<TCheckBox>(); },
+         [](TButtonControl* c) { return static_cast<TCheckBox*>(c)->GetChecked(); }},
+        {"radio button", [](StdFixture& f) -> TButtonControl* { return f.Make<TRadioButton>(); },
+         [](TButtonControl* c) { return static_cast<TRadioButton*>(c)->GetChecked(); }},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        StdFixture f;
+        TButtonControl* button = c.make(f);
+        int clicks = 0;
+        button->OnClick = [&](TObject*) { ++clicks; };
+        button->OnKeyDown = [](TObject*, Word& key, TShiftState) {
+            if (key == VK_SPACE)
+                key = 0;
+        };
+        f.Focus(button);
+        SendKey(VK_SPACE);
+        EXPECT_EQ(clicks, 0);
+        EXPECT_FALSE(c.checked(button));
+        button->OnKeyDown = nullptr;
+        SendKey(VK_SPACE);
+        EXPECT_EQ(clicks, 1);
+        button->SetEnabled(false);
+        const bool before = c.checked(button);
+        button->Perform(BM_CLICK, 0, 0);
+        EXPECT_EQ(clicks, 1);
+        EXPECT_EQ(c.checked(button), before);
+    }
 }
 
 TEST_F(Buttons, RadioButtonsAreExclusiveWithinTheirParentOnly)
