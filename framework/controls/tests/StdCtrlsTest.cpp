@@ -418,40 +418,38 @@ TEST_F(Buttons, CheckBoxCyclesThroughGrayedOnlyWhenAllowed)
 
 TEST_F(Buttons, ASpaceThatOnKeyDownTookClicksNothingAndADisabledButtonTakesNoClickMessage)
 {
+    TCheckBox* check = Make<TCheckBox>(10, 50);
+    TRadioButton* radio = Make<TRadioButton>(10, 90);
     struct TCase {
         const char* what;
-        std::function<TButtonControl*(StdFixture&)> make;
-        std::function<bool(TButtonControl*)> checked;
+        TButtonControl* button;
+        std::function<bool()> checked;
     } cases[] = {
-        {"push button", [](StdFixture& f) -> TButtonControl* { return f.Make<TButton>(); },
-         [](TButtonControl*) { return false; }},
-        {"check box", [](StdFixture& f) -> TButtonControl* { return f.Make<TCheckBox>(); },
-         [](TButtonControl* c) { return static_cast<TCheckBox*>(c)->GetChecked(); }},
-        {"radio button", [](StdFixture& f) -> TButtonControl* { return f.Make<TRadioButton>(); },
-         [](TButtonControl* c) { return static_cast<TRadioButton*>(c)->GetChecked(); }},
+        {"push button", Make<TButton>(10, 10), [] { return false; }},
+        {"check box", check, [check] { return check->GetChecked(); }},
+        {"radio button", radio, [radio] { return radio->GetChecked(); }},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.what);
-        StdFixture f;
-        TButtonControl* button = c.make(f);
         int clicks = 0;
-        button->OnClick = [&](TObject*) { ++clicks; };
-        button->OnKeyDown = [](TObject*, Word& key, TShiftState) {
+        c.button->OnClick = [&](TObject*) { ++clicks; };
+        c.button->OnKeyDown = [](TObject*, Word& key, TShiftState) {
             if (key == VK_SPACE)
                 key = 0;
         };
-        f.Focus(button);
+        Focus(c.button);
         SendKey(VK_SPACE);
         EXPECT_EQ(clicks, 0);
-        EXPECT_FALSE(c.checked(button));
-        button->OnKeyDown = nullptr;
+        EXPECT_FALSE(c.checked());
+        c.button->OnKeyDown = nullptr;
         SendKey(VK_SPACE);
         EXPECT_EQ(clicks, 1);
-        button->SetEnabled(false);
-        const bool before = c.checked(button);
-        button->Perform(BM_CLICK, 0, 0);
+        c.button->SetEnabled(false);
+        const bool before = c.checked();
+        c.button->Perform(BM_CLICK, 0, 0);
         EXPECT_EQ(clicks, 1);
-        EXPECT_EQ(c.checked(button), before);
+        EXPECT_EQ(c.checked(), before);
+        c.button->OnClick = nullptr;
     }
 }
 
