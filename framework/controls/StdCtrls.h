@@ -788,6 +788,9 @@ protected:
     void Dispatch(TMessage& message) override;
     void WMKeyDown(TWMKey& message) override;
     void WMGetDlgCode(TMessage& message) override;
+    // A notch of the wheel moves the bar three small changes (down: toward Max).
+    bool DoMouseWheelDown(TShiftState shift, TPoint mousePos) override;
+    bool DoMouseWheelUp(TShiftState shift, TPoint mousePos) override;
     virtual void Change();
     void PushToView();
 

@@ -107,6 +107,32 @@ private:
     QWidget* FOuter;
 };
 
+// Keeps keys or the wheel from a widget that would act on them by itself (a list would select, a scroll
+// bar would move): the control, which has been told of them already, decides what they do. Installed
+// before the window's own filter, so it runs after that one.
+class TInputStopper : public QObject {
+public:
+    TInputStopper(bool keys, bool wheel) : FKeys(keys), FWheel(wheel) {}
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        switch (event->type()) {
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease: return FKeys;
+        case QEvent::Wheel: return FWheel;
+        default: return false;
+        }
+    }
+
+private:
+    bool FKeys, FWheel;
+};
+
+// The helpers a widget's backend owns along with it.
+class THelpers : public QObject {
+public:
+    std::vector<std::unique_ptr<QObject>> Held;
+};
+
 // --- single-line edit ---
 
 class TLineEditView : public TNativeView {
@@ -478,6 +504,13 @@ public:
             push->setDefault(isDefault);
     }
     WideString ShownText() const override { return FromQt(FButton->text()); }
+    int ShownChecked() const override
+    {
+        if (auto* check = qobject_cast<QCheckBox*>(FButton))
+            return check->checkState() == Qt::Checked ? BST_CHECKED
+                   : check->checkState() == Qt::PartiallyChecked ? BST_INDETERMINATE : BST_UNCHECKED;
+        return FButton->isChecked() ? BST_CHECKED : BST_UNCHECKED;
+    }
 
 private:
     QAbstractButton* FButton;
@@ -669,9 +702,12 @@ std::unique_ptr<TWindowBackend> CreateStdNativeWindow(TWinControl* control, TNat
         auto* list = new QListWidget;
         list->setSelectionMode(QAbstractItemView::MultiSelection);
         list->setContextMenuPolicy(Qt::NoContextMenu);
-        auto forwarder = std::make_unique<TInnerMouseForwarder>(control, list);
-        list->viewport()->installEventFilter(forwarder.get());
-        helper = std::move(forwarder);
+        auto helpers = std::make_unique<THelpers>();
+        helpers->Held.push_back(std::make_unique<TInnerMouseForwarder>(control, list));
+        list->viewport()->installEventFilter(helpers->Held.back().get());
+        helpers->Held.push_back(std::make_unique<TInputStopper>(true, false));
+        list->installEventFilter(helpers->Held.back().get());
+        helper = std::move(helpers);
         if (input.RowsScrolled)
             QObject::connect(list->verticalScrollBar(), &QAbstractSlider::valueChanged, list,
                              [callback = input.RowsScrolled](int) { callback(); });
@@ -710,6 +746,9 @@ std::unique_ptr<TWindowBackend> CreateStdNativeWindow(TWinControl* control, TNat
                 default: break;
                 }
             });
+        auto stopper = std::make_unique<TInputStopper>(true, true);
+        bar->installEventFilter(stopper.get());
+        helper = std::move(stopper);
         widget = bar;
         nativeView = std::make_unique<TScrollBarView>(bar);
         break;

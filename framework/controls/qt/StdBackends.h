@@ -71,6 +71,8 @@ public:
     virtual void ShowFacePicture(const QImage&) {}
     // The text the widget displays (tests and the Unicode kit's checks read it).
     virtual WideString ShownText() const { return {}; }
+    // The BST_* state a check box or radio button displays (BST_UNCHECKED for the other kinds).
+    virtual int ShownChecked() const { return BST_UNCHECKED; }
     // Character index under a client point of an edit; -1 when the kind has no text.
     virtual int CharFromPos(TPoint) const { return -1; }
     // The height in pixels all of the shown text needs at the widget's width, margins included; -1 when

@@ -1,6 +1,6 @@
 // A list box in a real window, used with the real pointer, wheel and keyboard: what the list answers
-// about its rows (the item under a point, an item's rectangle, the first row in view) is what the
-// screen shows, at many rows, fonts, item heights and sizes.
+// about its rows (the item under a point, an item's rectangle, the first row in view) and the row it
+// has chosen are what the screen shows, at many rows, fonts, item heights and sizes.
 #include "framework/controls/Forms.h"
 #include "framework/controls/StdCtrls.h"
 #include "framework/core/SysUtils.h"
@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -133,5 +134,17 @@ TEST(ListBoxOnScreen, TheRowAClickOrAKeyChoosesIsTheRowTheListShowsChosenWhereTh
         EXPECT_EQ(said.Top, band.Top);
         EXPECT_EQ(said.Bottom, band.Bottom);
         EXPECT_EQ(list->ItemAtPos({column, (said.Top + said.Bottom) / 2}, true), chosen);
+        // Keys the list has no use for change nothing, on the screen either: the view never selects
+        // by itself.
+        for (const auto& [key, shift] : {std::pair<Word, TShiftState>{VK_SPACE, {}}, {VK_LEFT, {}}, {VK_RIGHT, {}},
+                                         {Word('A'), TShiftState{ssCtrl}}}) {
+            SCOPED_TRACE(testing::Message() << "key " << key);
+            input.Key(key, shift);
+            ASSERT_TRUE(input.WaitUntilHandled());
+            EXPECT_EQ(list->GetItemIndex(), chosen);
+            const TBand after = HighlightedBand(list, column, said.Top);
+            EXPECT_EQ(after.Top, said.Top);
+            EXPECT_EQ(after.Bottom, said.Bottom);
+        }
     }
 }
