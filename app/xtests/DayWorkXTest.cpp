@@ -1292,6 +1292,14 @@ TEST_F(DayWorkXTest, TheAboutBoxFromTheHelpMenuShowsItsTextsWholeAndItsOKAndGoes
     person.When([] { return FormAbout->GetVisible(); },
                 [&] {
                     ASSERT_TRUE(WaitUntilExposed(FormAbout));
+                    // Centred on the main window as the window system shows both, at the size the box
+                    // took when it showed.
+                    const TRect aboutInsets = FormAbout->GetNonClientInsets();
+                    const TPoint aboutCentre = ScreenPointOf(FormAbout, {FormAbout->GetWidth() / 2 - aboutInsets.Left,
+                                                                         FormAbout->GetHeight() / 2 - aboutInsets.Top});
+                    const TPoint mainCentre = ScreenPointOf(Form, {Form->GetClientWidth() / 2, Form->GetClientHeight() / 2});
+                    EXPECT_LE(std::abs(aboutCentre.X - mainCentre.X), 1) << "the box is off the main window's centre";
+                    EXPECT_LE(std::abs(aboutCentre.Y - mainCentre.Y), 1) << "the box is off the main window's centre";
                     const TRect client = FormAbout->GetClientRect();
                     whole = true;
                     for (TControl* control : std::initializer_list<TControl*>{

@@ -711,7 +711,6 @@ void TCustomForm::SetVisible(bool value)
         if (FMDIParent)
             FMDIParent->HandleNeeded();
         HandleNeeded();
-        PlaceOnShow();
         FFormState += fsShowing;
         try {
             DoShow();
@@ -720,6 +719,8 @@ void TCustomForm::SetVisible(bool value)
             throw;
         }
         FFormState -= fsShowing;
+        // Placed after OnShow, which may still size the form: a centred form is centred as it is shown.
+        PlaceOnShow();
         TScrollingWinControl::SetVisible(true);
         FFormState += fsVisible;
         ApplyWindowState();

@@ -528,3 +528,21 @@ void TScrollBar::WMKeyDown(TWMKey& message)
 }
 
 void TScrollBar::WMGetDlgCode(TMessage& message) { message.Result = DLGC_WANTARROWS; }
+
+bool TScrollBar::DoMouseWheelDown(TShiftState shift, TPoint mousePos)
+{
+    if (TWinControl::DoMouseWheelDown(shift, mousePos))
+        return true;
+    Scroll(scTrack, FPosition + 3 * FSmallChange);
+    Scroll(scEndScroll);
+    return true;
+}
+
+bool TScrollBar::DoMouseWheelUp(TShiftState shift, TPoint mousePos)
+{
+    if (TWinControl::DoMouseWheelUp(shift, mousePos))
+        return true;
+    Scroll(scTrack, FPosition - 3 * FSmallChange);
+    Scroll(scEndScroll);
+    return true;
+}

@@ -593,6 +593,7 @@ protected:
     void WMGetDlgCode(TMessage& message) override;
     bool DoMouseWheelDown(TShiftState shift, TPoint mousePos) override;
     bool DoMouseWheelUp(TShiftState shift, TPoint mousePos) override;
+    void CMFontChanged(TMessage& message) override;
     virtual void HandleListMessage(TMessage& message);
     virtual void CNCommand(TMessage& message);
     virtual void DrawItem(int index, TRect rect, TOwnerDrawState state);
@@ -787,6 +788,9 @@ protected:
     void Dispatch(TMessage& message) override;
     void WMKeyDown(TWMKey& message) override;
     void WMGetDlgCode(TMessage& message) override;
+    // A notch of the wheel moves the bar three small changes (down: toward Max).
+    bool DoMouseWheelDown(TShiftState shift, TPoint mousePos) override;
+    bool DoMouseWheelUp(TShiftState shift, TPoint mousePos) override;
     virtual void Change();
     void PushToView();
 

@@ -101,7 +101,9 @@ void TButtonControl::Dispatch(TMessage& message)
     switch (message.Msg) {
     case CM_DIALOGCHAR: { TWMKey m(message); CMDialogChar(m); return; }
     case BM_CLICK:
-        ButtonClicked();
+        // The message stands for a press and release of the mouse, which a disabled button never gets.
+        if (GetEnabled())
+            ButtonClicked();
         return;
     case WM_LBUTTONDBLCLK:
         // The second press of a double click presses the button as the first did, so two quick clicks
@@ -185,12 +187,13 @@ void TCustomButton::WMGetDlgCode(TMessage& message)
 
 void TCustomButton::WMKeyDown(TWMKey& message)
 {
+    // A Space that OnKeyDown took never pressed the button, so its release clicks nothing.
+    TButtonControl::WMKeyDown(message);
     if (message.CharCode() == VK_SPACE) {
         FSpaceDown = true;
         if (FView)
             FView->ShowDown(true);
     }
-    TButtonControl::WMKeyDown(message);
 }
 
 void TCustomButton::WMKeyUp(TWMKey& message)
@@ -274,9 +277,10 @@ void TCustomCheckBox::Toggle()
 
 void TCustomCheckBox::WMKeyDown(TWMKey& message)
 {
+    // A Space that KeyDown took (a control that toggles on the press) does not toggle again on the release.
+    TButtonControl::WMKeyDown(message);
     if (message.CharCode() == VK_SPACE)
         FSpaceDown = true;
-    TButtonControl::WMKeyDown(message);
 }
 
 void TCustomCheckBox::WMKeyUp(TWMKey& message)
@@ -368,9 +372,9 @@ void TRadioButton::ButtonClicked()
 
 void TRadioButton::WMKeyDown(TWMKey& message)
 {
+    TButtonControl::WMKeyDown(message);
     if (message.CharCode() == VK_SPACE)
         ButtonClicked();
-    TButtonControl::WMKeyDown(message);
 }
 
 void TRadioButton::WMSetFocus(TWMSetFocus& message)

@@ -296,14 +296,26 @@ void TCustomListBox::SetItemHeight(int value)
     Invalidate();
 }
 
+void TCustomListBox::CMFontChanged(TMessage& message)
+{
+    TWinControl::CMFontChanged(message);
+    // The rows of a list without an ItemHeight of its own follow the font, in the view as in the answers.
+    if (FView && FItemHeight <= 0)
+        FView->ShowItemHeight(GetItemHeight());
+}
+
 void TCustomListBox::SetTopIndex(int value)
 {
     value = std::clamp(value, 0, std::max(0, GetCount() - 1));
+    if (FView) {
+        // The view scrolls no further than its last row at the bottom; the top it shows is the answer.
+        FView->ShowTopIndex(value);
+        FTopIndex = FView->TopIndex();
+        return;
+    }
     if (value == FTopIndex)
         return;
     FTopIndex = value;
-    if (FView)
-        FView->ShowTopIndex(value);
     Invalidate();
 }
 
@@ -315,10 +327,19 @@ void TCustomListBox::SetBorderStyle(TBorderStyle value)
     RecreateWnd();
 }
 
-int TCustomListBox::VisibleRows() const { return std::max(1, GetClientHeight() / std::max(1, GetItemHeight())); }
+int TCustomListBox::VisibleRows() const
+{
+    if (FView)
+        return std::max(1, FView->RowsInView());
+    return std::max(1, GetClientHeight() / std::max(1, GetItemHeight()));
+}
 
+// A list the toolkit's view shows answers where its rows are from the view; a list the framework draws
+// answers from the rows it draws.
 TRect TCustomListBox::ItemRect(int index) const
 {
+    if (TRect shown; FView && FView->ItemRect(index, shown))
+        return shown;
     if (FStyle == lbOwnerDrawVariable) {
         int top = 0;
         for (int i = FTopIndex; i < index && i < GetCount(); ++i)
@@ -336,6 +357,10 @@ int TCustomListBox::ItemAtPos(const TPoint& pos, bool existing) const
     const int count = GetCount();
     if (pos.X < 0 || pos.X >= GetClientWidth() || pos.Y < 0)
         return existing ? -1 : count;
+    if (FView) {
+        const int shown = FView->ItemAt(pos);
+        return shown >= 0 ? shown : existing ? -1 : count;
+    }
     int index = FTopIndex;
     int top = 0;
     while (index < count) {
@@ -756,8 +781,13 @@ void TCustomListBox::WMLButtonDown(TWMMouse& message)
 
 void TCustomListBox::WMLButtonDblClk(TWMMouse& message)
 {
+    // The second press of a double click is a press too: when it lands on another row than the first
+    // (a quick pair of clicks on neighbouring rows), that row is chosen before the double click counts.
+    const int index = ItemAtPos(message.Pos(), true);
+    if (index >= 0 && index != FItemIndex)
+        MoveCaret(index, GetShiftState(), true);
     TWinControl::WMLButtonDblClk(message);
-    if (ItemAtPos(message.Pos(), true) >= 0)
+    if (index >= 0)
         Perform(CN_COMMAND, CommandWParam(LBN_DBLCLK), 0);
 }
 
@@ -870,9 +900,13 @@ void TCustomListBox::CreateWindowHandle(const TCreateParams& params)
         return;
     }
     TNativeInput input;
+    input.RowsScrolled = [this] {
+        if (FView)
+            FTopIndex = FView->TopIndex();
+    };
     AttachBackend(CreateStdNativeWindow(this, nkListBox, FView, input));
-    if (FItemHeight > 0)
-        FView->ShowItemHeight(FItemHeight);
+    // The view's rows are the framework's rows, whether ItemHeight was set or comes from the font.
+    FView->ShowItemHeight(GetItemHeight());
     PushToView();
 }
 
@@ -888,6 +922,8 @@ void TCustomListBox::PushToView()
         Invalidate();
         return;
     }
+    // New items may scroll the view back to its first row; the rows in view stay where they were.
+    const int top = FTopIndex;
     std::vector<WideString> texts;
     texts.reserve(FEntries.size());
     for (int i = 0; i < GetCount(); ++i)
@@ -896,5 +932,6 @@ void TCustomListBox::PushToView()
     for (int i = 0; i < GetCount(); ++i)
         FView->ShowItemSelected(i, FMultiSelect ? FEntries[static_cast<size_t>(i)].Selected : i == FItemIndex);
     FView->ShowItemIndex(FItemIndex);
-    FView->ShowTopIndex(FTopIndex);
+    FView->ShowTopIndex(top);
+    FTopIndex = FView->TopIndex();
 }

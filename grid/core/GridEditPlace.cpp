@@ -143,11 +143,13 @@ void TVedIvuzedOvuv::ShowEditControl(int col, int row)
         combo->SetEnabled(true);
         combo->SetDroppedDown(false);
         bool firstByDefault = false;
+        bool chosenByDefault = false;
         if (FCurrentEditor == edComboEdit) {
             combo->SetStyle(csDropDown);
         } else {
             combo->SetStyle(csDropDownList);
             int index = combo->Items()->IndexOf(GetCellEx(realCol, row));
+            chosenByDefault = index == -1;
             if (index == -1 && FComboSelection == -1) {
                 index = 0;
                 firstByDefault = true;
@@ -161,8 +163,9 @@ void TVedIvuzedOvuv::ShowEditControl(int col, int row)
             combo->SetText(editText);
         comboFinish(combo);
         opened();
-        // A text that is no item gets the first one: chosen, so closing writes it.
-        FOpenedValueKept = !firstByDefault;
+        // A list holds only its items: a cell text that is none of them gets the fallback item (or the
+        // first), which counts as chosen, so closing writes it.
+        FOpenedValueKept = !chosenByDefault;
         if (firstByDefault && combo->Items()->Count() > 0) {
             const AnsiString first = combo->Items()->Get(0);
             if (OnComboChange)

@@ -70,8 +70,11 @@ void TGridCheckBox::KeyDown(Word& key, TShiftState shift)
 
 void TGridCheckBox::MouseDown(TMouseButton button, TShiftState shift, int x, int y)
 {
-    if (button == mbLeft)
+    // The press is the click here: the release that follows has nothing left to toggle.
+    if (button == mbLeft) {
         Toggle();
+        FPressed = false;
+    }
     TCheckBox::MouseDown(button, shift, x, y);
 }
 

@@ -5,6 +5,7 @@
 #include "controls/unicode/Uktstdactns.h"
 #include "controls/unicode/Uktstdctrls.h"
 #include "framework/controls/Forms.h"
+#include "framework/core/SysUtils.h"
 #include "framework/core/TextCodec.h"
 #include "framework/testing/RealInput.h"
 #include "framework/testing/TestKit.h"
@@ -293,6 +294,51 @@ TEST(UktListBoxesOnScreen, AClickAndDownSelectAndCtrlClickAddsToTheCopiedSelecti
     EXPECT_EQ(target->GetItems()->Get(0), u"Комора 1");
     EXPECT_EQ(target->GetItems()->Get(1), u"Сушара");
     EXPECT_EQ(target->GetItems()->GetObject(1), &marks[2]);
+}
+
+// A click on any row of a kit list box, its rows from the font, chooses the item the screen shows there,
+// shows that row chosen, and the list's answers (the item under the point, the item's rectangle) are the
+// rows on the screen.
+TEST(UktListBoxesOnScreen, EachRowAClickChoosesIsTheRowTheScreenShowsChosen)
+{
+    if (!RealScreenPresent())
+        GTEST_SKIP() << "no virtual X screen";
+    auto form = std::make_unique<TForm>(nullptr);
+    form->SetBounds(40, 40, 300, 300);
+    auto* list = new TUktListBox(form.get());
+    list->SetParent(form.get());
+    list->SetBounds(10, 10, 200, 240);
+    for (int i = 0; i < 30; ++i)
+        list->GetItems()->Add(u"Комора " + AnsiToWide(IntToStr(i)));
+    form->Show();
+    ASSERT_TRUE(WaitUntilExposed(form.get(), 20000));
+    TRealInput input;
+    const TRect first = list->ItemRect(0);
+    const int column = first.Right - 6, height = list->GetClientHeight();
+    const int rows = height / first.Height();
+    ASSERT_GE(rows, 8);
+    const TPoint origin = ScreenPointOf(list, {0, 0});
+    for (int row = 0; row < rows; ++row) {
+        SCOPED_TRACE(row);
+        const int y = row * first.Height() + first.Height() - 3;
+        input.Click(ScreenPointOf(list, {column - (row % 2 ? 10 : 50), y}));
+        ASSERT_TRUE(input.WaitUntilHandled());
+        EXPECT_EQ(list->GetItemIndex(), row);
+        EXPECT_EQ(list->ItemAtPos({column, y}, true), row);
+        // The rows the screen shows chosen in a column right of every text: the pixels that differ from
+        // the background, taken far from the clicked row.
+        std::unique_ptr<TBitmap> shot = GrabScreenArea(Bounds(origin.X, origin.Y, list->GetClientWidth(), height));
+        const TColor background = PixelOf(shot.get(), column, y < height / 2 ? height - 2 : 1);
+        int top = -1, bottom = -1;
+        for (int each = 0; each < height; ++each)
+            if (PixelOf(shot.get(), column, each) != background) {
+                top = top < 0 ? each : top;
+                bottom = each + 1;
+            }
+        const TRect said = list->ItemRect(row);
+        EXPECT_EQ(said.Top, top);
+        EXPECT_EQ(said.Bottom, bottom);
+    }
 }
 
 // Alt with the marked letter of a wide label or static text caption focuses its focus control, unless the

@@ -107,6 +107,32 @@ private:
     QWidget* FOuter;
 };
 
+// Keeps keys or the wheel from a widget that would act on them by itself (a list would select, a scroll
+// bar would move): the control, which has been told of them already, decides what they do. Installed
+// before the window's own filter, so it runs after that one.
+class TInputStopper : public QObject {
+public:
+    TInputStopper(bool keys, bool wheel) : FKeys(keys), FWheel(wheel) {}
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        switch (event->type()) {
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease: return FKeys;
+        case QEvent::Wheel: return FWheel;
+        default: return false;
+        }
+    }
+
+private:
+    bool FKeys, FWheel;
+};
+
+// The helpers a widget's backend owns along with it.
+class THelpers : public QObject {
+public:
+    std::vector<std::unique_ptr<QObject>> Held;
+};
+
 // --- single-line edit ---
 
 class TLineEditView : public TNativeView {
@@ -345,7 +371,7 @@ private:
 
 class TListView : public TNativeView {
 public:
-    explicit TListView(QListWidget* list) : FList(list) {}
+    TListView(TWinControl* control, QListWidget* list) : FControl(control), FList(list) {}
     void ShowItems(const std::vector<WideString>& items) override
     {
         const QSignalBlocker block(FList);
@@ -388,8 +414,50 @@ public:
         QListWidgetItem* item = FList->currentItem();
         return item ? FromQt(item->text()) : WideString();
     }
+    int TopIndex() const override
+    {
+        const QModelIndex top = FList->indexAt(QPoint(0, 0));
+        return top.isValid() ? top.row() : 0;
+    }
+    int ItemAt(TPoint point) const override
+    {
+        const QPoint at = ToViewport(point);
+        if (!FList->viewport()->rect().contains(at))
+            return -1;
+        const QModelIndex index = FList->indexAt(at);
+        return index.isValid() ? index.row() : -1;
+    }
+    bool ItemRect(int index, TRect& rect) const override
+    {
+        QListWidgetItem* item = FList->item(index);
+        if (!item)
+            return false;
+        const QRect shown = FList->visualItemRect(item);
+        const QPoint topLeft = FromViewport(shown.topLeft());
+        rect = Bounds(topLeft.x(), topLeft.y(), shown.width(), shown.height());
+        return true;
+    }
+    int RowsInView() const override
+    {
+        const int height = FItemHeight > 0 ? FItemHeight : std::max(1, FList->sizeHintForRow(0));
+        return FList->viewport()->height() / height;
+    }
 
 private:
+    // The control's client coordinates run from the inner edge of its frame; the rows lie in the view's
+    // viewport, wherever the style puts that.
+    QPoint ToViewport(TPoint client) const
+    {
+        const TRect insets = FControl->GetNonClientInsets();
+        return FList->viewport()->mapFrom(FList, QPoint(client.X + insets.Left, client.Y + insets.Top));
+    }
+    QPoint FromViewport(QPoint point) const
+    {
+        const TRect insets = FControl->GetNonClientInsets();
+        return FList->viewport()->mapTo(FList, point) - QPoint(insets.Left, insets.Top);
+    }
+
+    TWinControl* FControl;
     QListWidget* FList;
     int FItemHeight = 0;
 };
@@ -436,6 +504,13 @@ public:
             push->setDefault(isDefault);
     }
     WideString ShownText() const override { return FromQt(FButton->text()); }
+    int ShownChecked() const override
+    {
+        if (auto* check = qobject_cast<QCheckBox*>(FButton))
+            return check->checkState() == Qt::Checked ? BST_CHECKED
+                   : check->checkState() == Qt::PartiallyChecked ? BST_INDETERMINATE : BST_UNCHECKED;
+        return FButton->isChecked() ? BST_CHECKED : BST_UNCHECKED;
+    }
 
 private:
     QAbstractButton* FButton;
@@ -627,11 +702,17 @@ std::unique_ptr<TWindowBackend> CreateStdNativeWindow(TWinControl* control, TNat
         auto* list = new QListWidget;
         list->setSelectionMode(QAbstractItemView::MultiSelection);
         list->setContextMenuPolicy(Qt::NoContextMenu);
-        auto forwarder = std::make_unique<TInnerMouseForwarder>(control, list);
-        list->viewport()->installEventFilter(forwarder.get());
-        helper = std::move(forwarder);
+        auto helpers = std::make_unique<THelpers>();
+        helpers->Held.push_back(std::make_unique<TInnerMouseForwarder>(control, list));
+        list->viewport()->installEventFilter(helpers->Held.back().get());
+        helpers->Held.push_back(std::make_unique<TInputStopper>(true, false));
+        list->installEventFilter(helpers->Held.back().get());
+        helper = std::move(helpers);
+        if (input.RowsScrolled)
+            QObject::connect(list->verticalScrollBar(), &QAbstractSlider::valueChanged, list,
+                             [callback = input.RowsScrolled](int) { callback(); });
         widget = list;
-        nativeView = std::make_unique<TListView>(list);
+        nativeView = std::make_unique<TListView>(control, list);
         break;
     }
     case nkPushButton:
@@ -665,6 +746,9 @@ std::unique_ptr<TWindowBackend> CreateStdNativeWindow(TWinControl* control, TNat
                 default: break;
                 }
             });
+        auto stopper = std::make_unique<TInputStopper>(true, true);
+        bar->installEventFilter(stopper.get());
+        helper = std::move(stopper);
         widget = bar;
         nativeView = std::make_unique<TScrollBarView>(bar);
         break;

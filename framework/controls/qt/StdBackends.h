@@ -1,6 +1,7 @@
 // The Qt side of the standard controls. The control keeps every piece of state (text, selection, items,
-// check state); the widget only shows it and reports what a person did directly on the widget. Only
-// framework .cpp files include this header.
+// check state); the widget only shows it and reports what a person did directly on the widget. Where
+// the widget lays out what it shows (a list's rows and how far they are scrolled), the control asks the
+// widget rather than keeping a reckoning of its own. Only framework .cpp files include this header.
 #pragma once
 
 #include "framework/controls/qt/WindowBackend.h"
@@ -51,7 +52,15 @@ public:
     virtual void ShowItemIndex(int) {}
     virtual void ShowItemSelected(int /*index*/, bool /*selected*/) {}
     virtual void ShowTopIndex(int) {}
+    // The height of every row of a list, in pixels.
     virtual void ShowItemHeight(int) {}
+    // What a list shows, in the control's client coordinates: the first row in view (0 when the kind has
+    // no rows), the row under a point (-1 when none is there), a row's rectangle (false when the kind
+    // has no rows or no such row) and the number of rows that fit wholly in view.
+    virtual int TopIndex() const { return 0; }
+    virtual int ItemAt(TPoint) const { return -1; }
+    virtual bool ItemRect(int /*index*/, TRect& /*rect*/) const { return false; }
+    virtual int RowsInView() const { return 0; }
     virtual void ShowChecked(int /*BST_* state*/) {}
     virtual void ShowDown(bool) {}
     virtual void ShowDefault(bool) {}
@@ -62,6 +71,8 @@ public:
     virtual void ShowFacePicture(const QImage&) {}
     // The text the widget displays (tests and the Unicode kit's checks read it).
     virtual WideString ShownText() const { return {}; }
+    // The BST_* state a check box or radio button displays (BST_UNCHECKED for the other kinds).
+    virtual int ShownChecked() const { return BST_UNCHECKED; }
     // Character index under a client point of an edit; -1 when the kind has no text.
     virtual int CharFromPos(TPoint) const { return -1; }
     // The height in pixels all of the shown text needs at the widget's width, margins included; -1 when
@@ -78,6 +89,8 @@ struct TNativeInput {
     std::function<void(const WideString& text)> TextEdited;
     // A scroll bar moved by a person: the SB_* code and the position it asks for.
     std::function<void(int code, int position)> Scrolled;
+    // The rows a list shows moved (by its own scroll bar, or as the control asked).
+    std::function<void()> RowsScrolled;
 };
 
 // Makes the native part of a standard control; view is set to the widget's view (owned by the backend).

@@ -202,14 +202,19 @@ TEST(Form, PlacementKeepsTheNormalBoundsWhileMaximised)
     EXPECT_EQ(form.GetBoundsRect(), Rect(5, 6, 105, 56));
 }
 
-TEST(Form, ScreenCenterPlacesTheFormOnFirstShow)
+TEST(Form, ScreenCenterPlacesTheFormOnFirstShowAtTheSizeOnShowGaveIt)
 {
-    TForm form(nullptr);
-    form.SetBounds(0, 0, 200, 100);
-    form.SetPosition(poScreenCenter);
-    form.Show();
-    EXPECT_EQ(form.GetLeft(), (Screen->GetWidth() - 200) / 2);
-    EXPECT_EQ(form.GetTop(), (Screen->GetHeight() - 100) / 2);
+    for (bool sizedOnShow : {false, true}) {
+        SCOPED_TRACE(sizedOnShow ? "sized in OnShow" : "sized before");
+        TForm form(nullptr);
+        form.SetBounds(0, 0, 200, 100);
+        form.SetPosition(poScreenCenter);
+        if (sizedOnShow)
+            form.OnShow = [&form](TObject*) { form.SetBounds(form.GetLeft(), form.GetTop(), 240, 172); };
+        form.Show();
+        EXPECT_EQ(form.GetLeft(), (Screen->GetWidth() - form.GetWidth()) / 2);
+        EXPECT_EQ(form.GetTop(), (Screen->GetHeight() - form.GetHeight()) / 2);
+    }
 }
 
 TEST(Form, AFormCentredOnAShortOrEdgeOwnerStaysOnTheScreen)

@@ -14,7 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
-
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -414,6 +414,43 @@ TEST_F(Buttons, CheckBoxCyclesThroughGrayedOnlyWhenAllowed)
     box->Perform(BM_SETCHECK, BST_CHECKED, 0);
     EXPECT_TRUE(box->GetChecked());
     EXPECT_EQ(clicks, 5);
+}
+
+TEST_F(Buttons, ASpaceThatOnKeyDownTookClicksNothingAndADisabledButtonTakesNoClickMessage)
+{
+    TCheckBox* check = Make<TCheckBox>(10, 50);
+    TRadioButton* radio = Make<TRadioButton>(10, 90);
+    struct TCase {
+        const char* what;
+        TButtonControl* button;
+        std::function<bool()> checked;
+    } cases[] = {
+        {"push button", Make<TButton>(10, 10), [] { return false; }},
+        {"check box", check, [check] { return check->GetChecked(); }},
+        {"radio button", radio, [radio] { return radio->GetChecked(); }},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        int clicks = 0;
+        c.button->OnClick = [&](TObject*) { ++clicks; };
+        c.button->OnKeyDown = [](TObject*, Word& key, TShiftState) {
+            if (key == VK_SPACE)
+                key = 0;
+        };
+        Focus(c.button);
+        SendKey(VK_SPACE);
+        EXPECT_EQ(clicks, 0);
+        EXPECT_FALSE(c.checked());
+        c.button->OnKeyDown = nullptr;
+        SendKey(VK_SPACE);
+        EXPECT_EQ(clicks, 1);
+        c.button->SetEnabled(false);
+        const bool before = c.checked();
+        c.button->Perform(BM_CLICK, 0, 0);
+        EXPECT_EQ(clicks, 1);
+        EXPECT_EQ(c.checked(), before);
+        c.button->OnClick = nullptr;
+    }
 }
 
 TEST_F(Buttons, RadioButtonsAreExclusiveWithinTheirParentOnly)

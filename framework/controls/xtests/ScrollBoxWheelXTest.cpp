@@ -1,6 +1,6 @@
 // The mouse wheel over a scroll box with the real pointer: the box under the pointer scrolls, whichever
 // control holds the keyboard, down and up with the wheel, sideways with Shift or a sideways wheel, not past
-// its ends; a control in the box that uses the wheel itself keeps it.
+// its ends; a control in the box that uses the wheel itself (a list, a memo, a scroll bar) keeps it.
 #include "framework/controls/ExtCtrls.h"
 #include "framework/controls/Forms.h"
 #include "framework/controls/StdCtrls.h"
@@ -12,6 +12,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -23,6 +24,7 @@ struct TWheelBox {
     TPanel* EndMark = nullptr;   // a blue one at the content's bottom edge
     TListBox* List = nullptr;    // in the box, longer than it shows
     TMemo* Memo = nullptr;       // in the box, more lines than it shows
+    TScrollBar* Bar = nullptr;   // in the box, at its top left
     TRealInput Input;
 
     TWheelBox()
@@ -59,6 +61,9 @@ struct TWheelBox {
         Memo->SetBounds(220, 100, 100, 80);
         for (int i = 0; i < 40; ++i)
             Memo->GetLines()->Add("line " + std::to_string(i));
+        Bar = new TScrollBar(Form.get());
+        Bar->SetParent(content);
+        Bar->SetBounds(10, 10, 150, 17);
         Form->Show();
     }
 
@@ -168,5 +173,21 @@ TEST(ScrollBoxWheelOnScreen, AControlInTheBoxThatUsesTheWheelKeepsIt)
         for (int x = 0; x < before->GetWidth(); ++x)
             differing += PixelOf(before.get(), x, y) != PixelOf(after.get(), x, y);
     EXPECT_GT(differing, 0) << "the memo did not scroll";
+    EXPECT_EQ(w.MarkShown(), TPoint(150, 150));
+
+    // A scroll bar moves three small changes a notch, told once through OnScroll, and the box stays.
+    std::vector<int> told;
+    w.Bar->OnScroll = [&told](TObject*, TScrollCode code, int& position) {
+        if (code != scEndScroll)
+            told.push_back(position);
+    };
+    w.Input.Wheel(ScreenPointOf(w.Bar, {70, 8}), -2);
+    ASSERT_TRUE(w.Input.WaitUntilHandled());
+    EXPECT_EQ(w.Bar->GetPosition(), 6);
+    EXPECT_EQ(told, (std::vector<int>{3, 6}));
+    EXPECT_EQ(w.MarkShown(), TPoint(150, 150)) << "the box scrolled under the bar";
+    w.Input.Wheel(ScreenPointOf(w.Bar, {70, 8}), 1);
+    ASSERT_TRUE(w.Input.WaitUntilHandled());
+    EXPECT_EQ(w.Bar->GetPosition(), 3);
     EXPECT_EQ(w.MarkShown(), TPoint(150, 150));
 }

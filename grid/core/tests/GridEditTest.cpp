@@ -623,7 +623,7 @@ TEST(GridEditControls, ACharacterTypedOnTheGridGoesIntoTheControl)
     EXPECT_NE(edit->GetText().find('7'), AnsiString::npos) << edit->GetText();
 }
 
-TEST(GridEditControls, AListCellNotInTheItemsOpensAtTheChosenOrFirstItem)
+TEST(GridEditControls, AListCellNotInTheItemsOpensAtTheChosenOrFirstItemAndClosingWritesIt)
 {
     for (int selection : {-1, 2}) {
         SCOPED_TRACE(selection);
@@ -639,6 +639,11 @@ TEST(GridEditControls, AListCellNotInTheItemsOpensAtTheChosenOrFirstItem)
         SendKeyTo(f.Grid, VK_F2);
         EXPECT_EQ(f.Grid->GetComboEditor()->GetItemIndex(), selection == -1 ? 0 : selection);
         EXPECT_EQ(changes, selection == -1 ? std::vector<int>{0} : std::vector<int>{});
+        // The list can show none but its items: closing untouched writes the one it showed.
+        const AnsiString shown = f.Grid->GetComboEditor()->GetText();
+        EXPECT_EQ(shown, selection == -1 ? "a" : "c");
+        f.Grid->HideInplaceEdit();
+        EXPECT_EQ(f.At(1, 1), shown);
     }
 }
 

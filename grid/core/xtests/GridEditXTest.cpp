@@ -358,6 +358,47 @@ TEST(GridEditOnScreen, EscapeInAnEditorThatCannotHoldTheCellsTextLeavesTheCellAs
     }
 }
 
+TEST(GridEditOnScreen, TheCheckBoxEditorTogglesOnceForEachSpaceAndEachClick)
+{
+    if (!RealScreenPresent())
+        GTEST_SKIP() << "no virtual X screen";
+    ShownGrid g(edCheckBox);
+    ASSERT_TRUE(WaitUntilExposed(g.Form.get(), Patience));
+    TRealInput input;
+    g.Grid->SetCells(2, 2, "Pec 7");
+    ASSERT_TRUE(g.ClickCell(input, 2, 2));
+    input.Key(VK_F2);
+    TGridCheckBox* check = nullptr;
+    ASSERT_TRUE(WaitUntil([&] {
+        for (int i = 0; !check && i < g.Grid->GetControlCount(); ++i)
+            if (auto* each = dynamic_cast<TGridCheckBox*>(g.Grid->GetControl(i)); each && each->GetVisible())
+                check = each;
+        return check && check->Focused();
+    }, Patience)) << "the check box did not take the keyboard";
+    int clicks = 0;
+    check->OnClick = [&clicks](TObject*) { ++clicks; };
+    const TPoint box = ScreenPointOf(check, {check->GetWidth() / 2, check->GetHeight() / 2});
+    struct Step {
+        const char* what;
+        std::function<void()> act;
+    } steps[] = {
+        {"Space", [&] { input.Key(VK_SPACE); }},
+        {"click", [&] { input.Click(box); }},
+        {"Space again", [&] { input.Key(VK_SPACE); }},
+    };
+    TCheckBoxState expected = cbUnchecked;
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        const int clicksBefore = clicks;
+        expected = expected == cbChecked ? cbUnchecked : cbChecked;
+        step.act();
+        ASSERT_TRUE(input.WaitUntilHandled());
+        EXPECT_EQ(check->GetState(), expected);
+        EXPECT_EQ(clicks, clicksBefore + 1) << "OnClick fired " << clicks - clicksBefore << " times";
+        EXPECT_TRUE(check->GetVisible() && check->Focused());
+    }
+}
+
 TEST(GridEditOnScreen, AnEditorClosedByTheWheelOrByTheProgramLeavesTheKeyboardWithTheGrid)
 {
     if (!RealScreenPresent())
