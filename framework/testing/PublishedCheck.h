@@ -1,0 +1,218 @@
+// The generic check of the published-property tables (framework/core/Published.h), one test body for
+// every component class: a test program includes this header once and instantiates the suite with its
+// classes:
+//
+//     INSTANTIATE_TEST_SUITE_P(Grid, PublishedRoundTrip,
+//                              testing::Values(PublishedClass<TVedIvuzedOvuv>("TVedIvuzedOvuv")),
+//                              PublishedClassName);
+//
+// For every row of a class's table: the property set to a value other than its default (and other than
+// the new instance's), written, read into a fresh instance and compared. A new instance writes exactly the
+// rows whose value differs from the published default (and the always-written ones). A stream with a
+// property no row has is refused with EReadError "Property <name> does not exist". Rows the generic
+// setter cannot set meaningfully are listed, with their reason, in the class's LeftOut.
+#pragma once
+
+#include "framework/core/Published.h"
+#include "framework/core/SysUtils.h"
+#include "framework/core/TextCodec.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <ostream>
+#include <set>
+#include <string>
+#include <vector>
+
+struct TPublishedClass {
+    std::string Name;
+    std::function<std::unique_ptr<TComponent>()> Make;
+    // Property name -> why the generic setter leaves it out.
+    std::map<std::string, std::string> LeftOut;
+};
+
+template <class C>
+TPublishedClass PublishedClass(const std::string& name, std::map<std::string, std::string> leftOut = {})
+{
+    return TPublishedClass{name, [] { return std::unique_ptr<TComponent>(new C(nullptr)); }, std::move(leftOut)};
+}
+
+inline std::string PublishedClassName(const testing::TestParamInfo<TPublishedClass>& info) { return info.param.Name; }
+inline void PrintTo(const TPublishedClass& cls, std::ostream* os) { *os << cls.Name; }
+
+namespace published_check {
+
+inline std::unique_ptr<TMemoryStream> Written(TComponent* component)
+{
+    auto stream = std::make_unique<TMemoryStream>();
+    WriteComponentState(stream.get(), component);
+    stream->SetPosition(0);
+    return stream;
+}
+
+// The property names of a component stream, in order.
+inline std::vector<std::string> WrittenNames(TComponent* component)
+{
+    std::unique_ptr<TMemoryStream> stream = Written(component);
+    TReader reader(stream.get());
+    std::vector<std::string> names;
+    for (;;) {
+        Byte length = 0;
+        stream->ReadBuffer(&length, 1);
+        if (length == 0)
+            break;
+        std::string name(length, '\0');
+        stream->ReadBuffer(name.data(), length);
+        names.push_back(name);
+        reader.SkipValue();
+    }
+    return names;
+}
+
+// Sets row to a value other than its current one and, where it has one, its published default.
+// False when the kind has no generic value (a reference, a binary value without a sample).
+inline bool SetOther(const TPropInfo& row)
+{
+    const auto avoid = [&row](Int64 v, Int64 start) { return v == start || (row.Stored.IsDefault() && v == row.Stored.Default()); };
+    switch (row.Kind) {
+    case TPropKind::Integer: {
+        const Int64 start = row.GetInt();
+        Int64 v = row.Idents ? 0x00123456 : start + 1;
+        while (avoid(v, start))
+            ++v;
+        row.SetInt(v);
+        return true;
+    }
+    case TPropKind::Boolean: row.SetInt(row.GetInt() ? 0 : 1); return true;
+    case TPropKind::Enumeration: {
+        const Int64 n = static_cast<Int64>(row.Names.size()), start = row.GetInt();
+        Int64 v = (start + 1) % n;
+        while (avoid(v, start) && v != (start + n - 1) % n)
+            v = (v + 1) % n;
+        row.SetInt(v);
+        return true;
+    }
+    case TPropKind::Set: {
+        const Int64 start = row.GetInt();
+        Int64 v = start ^ 1;
+        if (avoid(v, start) && row.Names.size() > 1)
+            v = start ^ 2;
+        row.SetInt(v);
+        return true;
+    }
+    case TPropKind::String: {
+        const AnsiString start = row.GetText();
+        row.SetText(start.empty() ? AnsiString("Sample") : start + "1");
+        return true;
+    }
+    case TPropKind::WideString: row.SetWide(row.GetWide() + u"Sample \u00e9\u4e2d"); return true;
+    case TPropKind::Float: row.SetFloat(row.GetFloat() + 1.25); return true;
+    case TPropKind::Binary:
+        if (!row.Sample)
+            return false;
+        row.SetText(row.Sample());
+        return true;
+    case TPropKind::Strings:
+        row.List->Add("alpha");
+        row.List->Add("beta");
+        return true;
+    case TPropKind::Collection: row.Items->Add(); return true;
+    case TPropKind::Reference: return false;
+    }
+    return false;
+}
+
+inline std::string Describe(const TPropInfo& row)
+{
+    switch (row.Kind) {
+    case TPropKind::Integer:
+    case TPropKind::Boolean:
+    case TPropKind::Enumeration:
+    case TPropKind::Set: return std::to_string(row.GetInt());
+    case TPropKind::Float: return std::to_string(row.GetFloat());
+    case TPropKind::String: return "\"" + row.GetText() + "\"";
+    case TPropKind::WideString: return "\"" + WideToUtf8(row.GetWide()) + "\"";
+    case TPropKind::Binary: return std::to_string(row.GetText().size()) + " bytes";
+    case TPropKind::Strings: return "[" + row.List->GetCommaText() + "]";
+    case TPropKind::Collection: return std::to_string(row.Items->Count()) + " items";
+    case TPropKind::Reference: return row.GetRef() ? row.GetRef()->GetName() : std::string("nil");
+    }
+    return {};
+}
+
+}  // namespace published_check
+
+class PublishedRoundTrip : public testing::TestWithParam<TPublishedClass> {};
+
+TEST_P(PublishedRoundTrip, ANewInstanceWritesExactlyWhatDiffersFromThePublishedDefaults)
+{
+    // Values a class stores its own way (hand-written lines) are not rows and not looked at here.
+    std::unique_ptr<TComponent> fresh = GetParam().Make();
+    const TPropTable rows = PublishedProperties(fresh.get());
+    std::set<std::string> expected;
+    for (const TPropInfo& row : rows)
+        if (PublishedValueStored(row))
+            expected.insert(row.Name);
+    std::set<std::string> written;
+    for (const std::string& name : published_check::WrittenNames(fresh.get()))
+        if (FindPublished(rows, name))
+            written.insert(name);
+    EXPECT_EQ(written, expected);
+}
+
+TEST_P(PublishedRoundTrip, EveryPublishedPropertyComesBackFromTheStream)
+{
+    const TPublishedClass& cls = GetParam();
+    std::unique_ptr<TComponent> probe = cls.Make();
+    const TPropTable rows = PublishedProperties(probe.get());
+    ASSERT_FALSE(rows.empty());
+    int checked = 0;
+    for (const TPropInfo& probeRow : rows) {
+        if (cls.LeftOut.count(probeRow.Name))
+            continue;
+        SCOPED_TRACE(cls.Name + "." + probeRow.Name);
+        std::unique_ptr<TComponent> source = cls.Make();
+        std::unique_ptr<TComponent> untouched = cls.Make();
+        const TPropTable sourceRows = PublishedProperties(source.get());
+        const TPropInfo* row = FindPublished(sourceRows, probeRow.Name);
+        ASSERT_NE(row, nullptr);
+        ASSERT_TRUE(published_check::SetOther(*row)) << "no generic value for this kind";
+        const TPropTable untouchedRows = PublishedProperties(untouched.get());
+        ASSERT_FALSE(SamePublishedValue(*row, *FindPublished(untouchedRows, row->Name)))
+            << "the setter kept " << published_check::Describe(*row);
+        ASSERT_TRUE(PublishedValueStored(*row)) << published_check::Describe(*row) << " is not written";
+
+        std::unique_ptr<TMemoryStream> stream = published_check::Written(source.get());
+        std::unique_ptr<TComponent> target = cls.Make();
+        ReadComponentState(stream.get(), target.get());
+        const TPropTable targetRows = PublishedProperties(target.get());
+        const TPropInfo* read = FindPublished(targetRows, row->Name);
+        ASSERT_NE(read, nullptr);
+        EXPECT_TRUE(SamePublishedValue(*row, *read))
+            << "wrote " << published_check::Describe(*row) << ", read " << published_check::Describe(*read);
+        ++checked;
+    }
+    RecordProperty("round_trips", checked);
+    std::printf("[ published ] %s: %d properties round-trip, %d left out\n", cls.Name.c_str(), checked,
+                static_cast<int>(cls.LeftOut.size()));
+}
+
+TEST_P(PublishedRoundTrip, AnUnknownPropertyIsAClearError)
+{
+    std::unique_ptr<TComponent> source = GetParam().Make();
+    TMemoryStream stream;
+    TWriter writer(&stream);
+    writer.DefineProperty("NoSuchProperty", nullptr, [](TWriter* w) { w->WriteInteger(7); }, true);
+    writer.WriteProperties(source.get());
+    stream.SetPosition(0);
+    std::unique_ptr<TComponent> target = GetParam().Make();
+    try {
+        ReadComponentState(&stream, target.get());
+        FAIL() << "read without an error";
+    } catch (const EReadError& e) {
+        EXPECT_EQ(std::string(e.Message()), "Property NoSuchProperty does not exist");
+    }
+}
