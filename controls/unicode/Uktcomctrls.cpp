@@ -1153,6 +1153,18 @@ WideString TUktTreeStrings::CountIndent(const WideString& text, int& level)
 
 void TUktTreeStrings::SaveTree(TUktCustomTreeView* treeView)
 {
+    // The text form has no way to quote a text: a leading space or TAB reads back as indentation and a
+    // line break as a further node. Such a tree is refused whole, before the list changes, so that no file
+    // is written that loads back as another tree.
+    for (TUktTreeNode* node = treeView->Items()->GetFirstNode(); node; node = node->GetNext()) {
+        const WideString& text = node->GetText();
+        if (!text.empty() && (text[0] == u' ' || text[0] == u'\t'))
+            throw ETreeViewError(u"Cannot save item \"" + text +
+                                 u"\" as a line of text: its leading spaces and TABs would read back as indentation");
+        if (text.find_first_of(u"\r\n") != WideString::npos)
+            throw ETreeViewError(u"Cannot save item \"" + text +
+                                 u"\" as a line of text: it holds a line break");
+    }
     BeginUpdate();
     try {
         Clear();

@@ -348,6 +348,51 @@ TEST(WideFormStream, ListFormsGoThroughTheFrameworksComponentStream)
     }
 }
 
+TEST(WideFormStream, AListIsWrittenAgainstItsAncestorExactlyWhenTheyDiffer)
+{
+    const auto list = [](std::initializer_list<const char16_t*> entries) {
+        auto result = std::make_unique<TUktStringList>();
+        for (const char16_t* entry : entries)
+            result->Add(entry);
+        return result;
+    };
+    const auto inherited = list({u"Пећ 1", u"Пећ 2"});
+    TComponent other(nullptr);   // an ancestor that is not a wide list
+    struct Case {
+        const char* name;
+        std::unique_ptr<TUktStringList> written;
+        TPersistent* ancestor;
+        bool stored;
+    } cases[] = {
+        {"empty against a filled ancestor", list({}), inherited.get(), true},
+        {"equal to its ancestor", list({u"Пећ 1", u"Пећ 2"}), inherited.get(), false},
+        {"one entry changed", list({u"Пећ 1", u"Пећ 3"}), inherited.get(), true},
+        {"against an ancestor of another class", list({}), &other, true},
+        {"empty without an ancestor", list({}), nullptr, false},
+        {"filled without an ancestor", list({u"Пећ 1"}), nullptr, true},
+    };
+    for (Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TMemoryStream stream;
+        TWriter writer(&stream);
+        writer.SetAncestor(c.ancestor);
+        writer.WriteProperties(c.written.get());
+        stream.SetPosition(0);
+        AnsiString bytes(static_cast<size_t>(stream.GetSize()), '\0');
+        stream.ReadBuffer(bytes.data(), static_cast<int>(bytes.size()));
+        EXPECT_EQ(bytes.find("\x07Strings") != AnsiString::npos, c.stored);
+        // An inherited form's list starts as the ancestor's and reads the stream over it.
+        TUktStringList back;
+        back.Assign(inherited.get());
+        stream.SetPosition(0);
+        TReader reader(&stream);
+        reader.ReadProperties(&back);
+        if (c.ancestor == inherited.get()) {
+            EXPECT_TRUE(back.Equals(c.written.get()));
+        }
+    }
+}
+
 TEST(WideFormStream, ControlsRunTheirStreamPropertiesThroughTheFrameworksFiler)
 {
     TAnsiCodePageScope ansi(1252);
