@@ -259,7 +259,14 @@ TEST_P(PublishedRoundTrip, EveryPublishedPropertyComesBackFromTheStream)
                 sourceRows = PublishedProperties(source.get());
                 row = FindPublished(sourceRows, probeRow.Name);
                 ASSERT_NE(row, nullptr);
-                if (!published_check::SetOther(*row, attempt))
+                // A setter that refuses a value with an error is given the next one.
+                bool tried = false;
+                try {
+                    tried = published_check::SetOther(*row, attempt);
+                } catch (const Exception&) {
+                    continue;
+                }
+                if (!tried)
                     break;
                 moved = !SamePublishedValue(*row, *start) && PublishedValueStored(*row);
             }
