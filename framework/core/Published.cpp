@@ -32,13 +32,33 @@ bool SameList(TStrings* a, TStrings* b)
     return true;
 }
 
-bool SameItems(TCollection* a, TCollection* b)
+// A collection item seen through the rows its collection's row gives it (or its own DefineProperties).
+class TItemRows : public TPersistent {
+public:
+    TItemRows(const TPropInfo& row, TCollectionItem* item) : FRow(row), FItem(item) {}
+    void DefineProperties(TFiler* filer) override
+    {
+        if (FRow.ItemRows)
+            FRow.ItemRows(filer, FItem);
+        else
+            FItem->DefineProperties(filer);
+    }
+
+private:
+    const TPropInfo& FRow;
+    TCollectionItem* FItem;
+};
+
+bool SameItems(const TPropInfo& rowA, const TPropInfo& rowB)
 {
+    TCollection* const a = rowA.Items;
+    TCollection* const b = rowB.Items;
     if (a->Count() != b->Count())
         return false;
     for (int i = 0; i < a->Count(); ++i) {
-        const TPropTable left = PublishedProperties(a->Items(i));
-        const TPropTable right = PublishedProperties(b->Items(i));
+        TItemRows itemA(rowA, a->Items(i)), itemB(rowB, b->Items(i));
+        const TPropTable left = PublishedProperties(&itemA);
+        const TPropTable right = PublishedProperties(&itemB);
         if (left.size() != right.size())
             return false;
         for (size_t r = 0; r < left.size(); ++r)
@@ -90,7 +110,8 @@ void WriteRow(TWriter* writer, const TPropInfo& row)
         try {
             for (int i = 0; i < row.Items->Count(); ++i) {
                 writer->WriteListBegin();
-                writer->WriteProperties(row.Items->Items(i));
+                TItemRows item(row, row.Items->Items(i));
+                writer->WriteProperties(&item);
             }
         } catch (...) {
             writer->SetAncestor(ancestor);
@@ -183,7 +204,8 @@ void ReadRow(TReader* reader, const TPropInfo& row)
             while (!reader->EndOfList()) {
                 if (reader->ReadValue() != vaList)
                     InvalidValue();
-                reader->ReadProperties(items->Add());
+                TItemRows item(row, items->Add());
+                reader->ReadProperties(&item);
             }
         } catch (...) {
             items->EndUpdate();
@@ -240,7 +262,7 @@ bool SamePublishedValue(const TPropInfo& a, const TPropInfo& b)
         TComponent* const y = b.GetRef();
         return (x ? x->GetName() : AnsiString()) == (y ? y->GetName() : AnsiString());
     }
-    case TPropKind::Collection: return SameItems(a.Items, b.Items);
+    case TPropKind::Collection: return SameItems(a, b);
     }
     return false;
 }

@@ -141,6 +141,9 @@ struct TPropInfo {
     std::function<TComponent*()> GetRef;
     std::function<void(TComponent*)> SetRef;
     TCollection* Items = nullptr;
+    // Collection: the rows of one item, for an item class that does not list them in its own
+    // DefineProperties (none: the item's DefineProperties).
+    std::function<void(TFiler* filer, TCollectionItem* item)> ItemRows;
     // Binary: a value other than the empty one that the property takes (for checks that set every row).
     std::function<AnsiString()> Sample;
 };
@@ -386,6 +389,18 @@ public:
     {
         TPropInfo row = Row(name, TPropKind::Collection, stored);
         row.Items = items;
+        FPublisher.Add(std::move(row));
+        return *this;
+    }
+    // As above, for items whose class does not list its rows itself: itemRows lists them for one item
+    // (I: the item class).
+    template <class I>
+    TPublished& Collection(const AnsiString& name, TCollection* items, void (*itemRows)(TFiler*, I*),
+                           const TPropStored& stored = 0)
+    {
+        TPropInfo row = Row(name, TPropKind::Collection, stored);
+        row.Items = items;
+        row.ItemRows = [itemRows](TFiler* filer, TCollectionItem* item) { itemRows(filer, static_cast<I*>(item)); };
         FPublisher.Add(std::move(row));
         return *this;
     }

@@ -29,7 +29,8 @@
 
 struct TPublishedClass {
     std::string Name;
-    std::function<std::unique_ptr<TComponent>()> Make;
+    // A component, or a value object (a collection item) written and read on its own.
+    std::function<std::unique_ptr<TPersistent>()> Make;
     // Property name -> why the generic setter leaves it out.
     std::map<std::string, std::string> LeftOut;
 };
@@ -37,7 +38,7 @@ struct TPublishedClass {
 template <class C>
 TPublishedClass PublishedClass(const std::string& name, std::map<std::string, std::string> leftOut = {})
 {
-    return TPublishedClass{name, [] { return std::unique_ptr<TComponent>(new C(nullptr)); }, std::move(leftOut)};
+    return TPublishedClass{name, [] { return std::unique_ptr<TPersistent>(new C(nullptr)); }, std::move(leftOut)};
 }
 
 inline std::string PublishedClassName(const testing::TestParamInfo<TPublishedClass>& info) { return info.param.Name; }
@@ -45,31 +46,62 @@ inline void PrintTo(const TPublishedClass& cls, std::ostream* os) { *os << cls.N
 
 namespace published_check {
 
-inline std::unique_ptr<TMemoryStream> Written(TComponent* component)
+inline std::unique_ptr<TMemoryStream> Written(TPersistent* object)
 {
     auto stream = std::make_unique<TMemoryStream>();
-    WriteComponentState(stream.get(), component);
+    if (auto* component = dynamic_cast<TComponent*>(object))
+        WriteComponentState(stream.get(), component);
+    else {
+        TWriter writer(stream.get());
+        writer.WriteProperties(object);
+    }
     stream->SetPosition(0);
     return stream;
 }
 
-// The property names of a component stream, in order.
-inline std::vector<std::string> WrittenNames(TComponent* component)
+inline void ReadInto(TStream* stream, TPersistent* object)
 {
-    std::unique_ptr<TMemoryStream> stream = Written(component);
-    TReader reader(stream.get());
-    std::vector<std::string> names;
-    for (;;) {
-        Byte length = 0;
-        stream->ReadBuffer(&length, 1);
-        if (length == 0)
-            break;
-        std::string name(length, '\0');
-        stream->ReadBuffer(name.data(), length);
-        names.push_back(name);
-        reader.SkipValue();
+    if (auto* component = dynamic_cast<TComponent*>(object))
+        ReadComponentState(stream, component);
+    else {
+        TReader reader(stream);
+        reader.ReadProperties(object);
     }
-    return names;
+}
+
+// The names of the properties a component writes, in order (a nested value's own names, such as a
+// collection item's, not included).
+class TNameRecorder : public TWriter {
+public:
+    using TWriter::TWriter;
+    void DefineProperty(const AnsiString& name, const TReaderProc& readData, const TWriterProc& writeData,
+                        bool hasData) override
+    {
+        if (FDepth == 0 && hasData && writeData)
+            Names.push_back(name);
+        ++FDepth;
+        TWriter::DefineProperty(name, readData, writeData, hasData);
+        --FDepth;
+    }
+    void DefineBinaryProperty(const AnsiString& name, const TStreamProc& readData, const TStreamProc& writeData,
+                              bool hasData) override
+    {
+        if (FDepth == 0 && hasData && writeData)
+            Names.push_back(name);
+        TWriter::DefineBinaryProperty(name, readData, writeData, hasData);
+    }
+    std::vector<std::string> Names;
+
+private:
+    int FDepth = 0;
+};
+
+inline std::vector<std::string> WrittenNames(TPersistent* object)
+{
+    TMemoryStream stream;
+    TNameRecorder writer(&stream);
+    writer.WriteProperties(object);
+    return writer.Names;
 }
 
 // Sets row to a value other than its current one and, where it has one, its published default; attempt
@@ -150,7 +182,11 @@ inline bool SetOther(const TPropInfo& row, int attempt)
     case TPropKind::Collection:
         if (attempt > 0)
             return false;
+        // Inside an update, as a reader adds items: a collection may look at the new item only once
+        // it is whole.
+        row.Items->BeginUpdate();
         row.Items->Add();
+        row.Items->EndUpdate();
         return true;
     case TPropKind::Reference: return false;
     }
@@ -182,7 +218,7 @@ class PublishedRoundTrip : public testing::TestWithParam<TPublishedClass> {};
 TEST_P(PublishedRoundTrip, ANewInstanceWritesExactlyWhatDiffersFromThePublishedDefaults)
 {
     // Values a class stores its own way (hand-written lines) are not rows and not looked at here.
-    std::unique_ptr<TComponent> fresh = GetParam().Make();
+    std::unique_ptr<TPersistent> fresh = GetParam().Make();
     const TPropTable rows = PublishedProperties(fresh.get());
     std::set<std::string> expected;
     for (const TPropInfo& row : rows)
@@ -198,7 +234,7 @@ TEST_P(PublishedRoundTrip, ANewInstanceWritesExactlyWhatDiffersFromThePublishedD
 TEST_P(PublishedRoundTrip, EveryPublishedPropertyComesBackFromTheStream)
 {
     const TPublishedClass& cls = GetParam();
-    std::unique_ptr<TComponent> probe = cls.Make();
+    std::unique_ptr<TPersistent> probe = cls.Make();
     const TPropTable rows = PublishedProperties(probe.get());
     int checked = 0, references = 0;
     for (const TPropInfo& probeRow : rows) {
@@ -211,10 +247,10 @@ TEST_P(PublishedRoundTrip, EveryPublishedPropertyComesBackFromTheStream)
         }
         SCOPED_TRACE(cls.Name + "." + probeRow.Name);
         try {
-            std::unique_ptr<TComponent> source;
+            std::unique_ptr<TPersistent> source;
             const TPropInfo* row = nullptr;
             TPropTable sourceRows;
-            std::unique_ptr<TComponent> untouched = cls.Make();
+            std::unique_ptr<TPersistent> untouched = cls.Make();
             const TPropTable untouchedRows = PublishedProperties(untouched.get());
             const TPropInfo* start = FindPublished(untouchedRows, probeRow.Name);
             bool moved = false;
@@ -223,15 +259,22 @@ TEST_P(PublishedRoundTrip, EveryPublishedPropertyComesBackFromTheStream)
                 sourceRows = PublishedProperties(source.get());
                 row = FindPublished(sourceRows, probeRow.Name);
                 ASSERT_NE(row, nullptr);
-                if (!published_check::SetOther(*row, attempt))
+                // A setter that refuses a value with an error is given the next one.
+                bool tried = false;
+                try {
+                    tried = published_check::SetOther(*row, attempt);
+                } catch (const Exception&) {
+                    continue;
+                }
+                if (!tried)
                     break;
                 moved = !SamePublishedValue(*row, *start) && PublishedValueStored(*row);
             }
             ASSERT_TRUE(moved) << "the setter keeps " << published_check::Describe(*row);
 
             std::unique_ptr<TMemoryStream> stream = published_check::Written(source.get());
-            std::unique_ptr<TComponent> target = cls.Make();
-            ReadComponentState(stream.get(), target.get());
+            std::unique_ptr<TPersistent> target = cls.Make();
+            published_check::ReadInto(stream.get(), target.get());
             const TPropTable targetRows = PublishedProperties(target.get());
             const TPropInfo* read = FindPublished(targetRows, row->Name);
             ASSERT_NE(read, nullptr);
@@ -248,15 +291,15 @@ TEST_P(PublishedRoundTrip, EveryPublishedPropertyComesBackFromTheStream)
 
 TEST_P(PublishedRoundTrip, AnUnknownPropertyIsAClearError)
 {
-    std::unique_ptr<TComponent> source = GetParam().Make();
+    std::unique_ptr<TPersistent> source = GetParam().Make();
     TMemoryStream stream;
     TWriter writer(&stream);
     writer.DefineProperty("NoSuchProperty", nullptr, [](TWriter* w) { w->WriteInteger(7); }, true);
     writer.WriteProperties(source.get());
     stream.SetPosition(0);
-    std::unique_ptr<TComponent> target = GetParam().Make();
+    std::unique_ptr<TPersistent> target = GetParam().Make();
     try {
-        ReadComponentState(&stream, target.get());
+        published_check::ReadInto(&stream, target.get());
         FAIL() << "read without an error";
     } catch (const EReadError& e) {
         EXPECT_EQ(std::string(e.Message()), "Property NoSuchProperty does not exist");
