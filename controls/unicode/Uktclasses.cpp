@@ -1,8 +1,10 @@
 // Wide string lists, synced texts, helpers, text builders and wide-named streams of the kit.
 #include "controls/unicode/Uktclasses.h"
 
+#include "controls/unicode/Uktstreaming.h"
 #include "controls/unicode/Uktsysutils.h"
 #include "controls/unicode/Uktwindows.h"
+#include "framework/core/Published.h"
 #include "framework/core/TextCodec.h"
 
 #include <algorithm>
@@ -1171,6 +1173,15 @@ void WriteStreamValue(TWriter* writer, const TUktStreamValue& value)
 
 void UktDefineThroughFiler(TFiler* filer, TComponent* owner, const std::function<void(TUktFiler*)>& define)
 {
+    // An object nested in another's table (a control's wide list): its lines go to the writer or reader
+    // under the nested object's dotted name.
+    if (auto* nested = dynamic_cast<TPrefixFiler*>(filer)) {
+        const AnsiString& prefix = nested->Prefix();
+        UktDefineThroughFiler(nested->Outer(), owner, [&](TUktFiler* outer) {
+            UktDefineNested(outer, prefix.substr(0, prefix.size() - 1), define);
+        });
+        return;
+    }
     auto* reader = dynamic_cast<TReader*>(filer);
     if (!reader) {
         TUktFiler collected(true, owner);

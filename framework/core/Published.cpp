@@ -49,6 +49,26 @@ private:
     TCollectionItem* FItem;
 };
 
+// Runs an object's DefineProperties only to find the nested object it publishes under a dotted name:
+// the rows and hand-written lines it meets are neither read nor written.
+class TNestedFinder : public TFiler {
+public:
+    explicit TNestedFinder(AnsiString name) : TFiler(nullptr), FName(std::move(name)) {}
+    void DefineProperty(const AnsiString&, const TReaderProc&, const TWriterProc&, bool) override {}
+    void DefineBinaryProperty(const AnsiString&, const TStreamProc&, const TStreamProc&, bool) override {}
+    // Called by TPublisher::Object for every nested object met, under its full dotted name.
+    void Met(const AnsiString& name, TPersistent* value)
+    {
+        if (!FFound && name == FName)
+            FFound = value;
+    }
+    TPersistent* Found() const { return FFound; }
+
+private:
+    AnsiString FName;
+    TPersistent* FFound = nullptr;
+};
+
 bool SameItems(const TPropInfo& rowA, const TPropInfo& rowB)
 {
     TCollection* const a = rowA.Items;
@@ -326,6 +346,17 @@ void TPublisher::Object(const AnsiString& name, TPersistent* value)
     if (!value)
         return;
     TPrefixFiler nested(FOuter, name + ".");
+    if (auto* finder = dynamic_cast<TNestedFinder*>(FFiler)) {
+        finder->Met(FPrefix + name, value);
+        if (finder->Found())
+            return;
+    } else if (FWriter && FWriter->GetAncestor()) {
+        // A nested object's own lines (a list's ancestor rule) compare against the ancestor's object of
+        // the same name, not against the ancestor of the whole: none when the ancestor has none.
+        TNestedFinder finder(FPrefix + name);
+        FWriter->GetAncestor()->DefineProperties(&finder);
+        nested.SetAncestor(finder.Found());
+    }
     value->DefineProperties(&nested);
 }
 

@@ -1,6 +1,7 @@
 // The wide form-stream properties: "W" and "_UTF7" beside published wide texts, the list forms.
 #include "controls/unicode/Uktclasses.h"
 #include "controls/unicode/Uktsysutils.h"
+#include "framework/core/Published.h"
 
 #include <gtest/gtest.h>
 
@@ -390,6 +391,63 @@ TEST(WideFormStream, AListIsWrittenAgainstItsAncestorExactlyWhenTheyDiffer)
         if (c.ancestor == inherited.get()) {
             EXPECT_TRUE(back.Equals(c.written.get()));
         }
+    }
+}
+
+// A component that publishes an owned wide list through the table, as a form's control does.
+class TListHolder : public TComponent {
+public:
+    using TComponent::TComponent;
+    TUktStringList* Items() { return &FItems; }
+    void DefineProperties(TFiler* filer) override
+    {
+        TComponent::DefineProperties(filer);
+        TPublished<TListHolder>(filer, this).Object("Items", &FItems);
+    }
+
+private:
+    TUktStringList FItems;
+};
+
+TEST(WideFormStream, ANestedListIsWrittenAgainstTheAncestorsListOfTheSameName)
+{
+    TListHolder inherited(nullptr);
+    inherited.Items()->Add(u"Пећ 1");
+    inherited.Items()->Add(u"Пећ 2");
+    TComponent other(nullptr);   // an ancestor that publishes no list
+    struct Case {
+        const char* name;
+        std::vector<const char16_t*> entries;
+        TPersistent* ancestor;
+        bool stored;
+    } cases[] = {
+        {"empty against a filled ancestor", {}, &inherited, true},
+        {"equal to the ancestor's", {u"Пећ 1", u"Пећ 2"}, &inherited, false},
+        {"filled against an ancestor without the list", {u"Пећ 1", u"Пећ 2"}, &other, true},
+        {"empty against an ancestor without the list", {}, &other, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TListHolder written(nullptr);
+        for (const char16_t* entry : c.entries)
+            written.Items()->Add(entry);
+        TMemoryStream stream;
+        TWriter writer(&stream);
+        writer.SetAncestor(c.ancestor);
+        writer.WriteProperties(&written);
+        stream.SetPosition(0);
+        AnsiString bytes(static_cast<size_t>(stream.GetSize()), '\0');
+        stream.ReadBuffer(bytes.data(), static_cast<int>(bytes.size()));
+        EXPECT_EQ(bytes.find("\x0dItems.Strings") != AnsiString::npos, c.stored);
+        // An inherited form's control starts with the ancestor's list and reads the stream over it.
+        TListHolder back(nullptr);
+        back.Items()->Assign(inherited.Items());
+        if (c.ancestor != &inherited)
+            back.Items()->Clear();
+        stream.SetPosition(0);
+        TReader reader(&stream);
+        reader.ReadProperties(&back);
+        EXPECT_TRUE(back.Items()->Equals(written.Items()));
     }
 }
 
