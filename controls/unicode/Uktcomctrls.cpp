@@ -6,6 +6,7 @@
 #include "controls/unicode/Uktforms.h"
 #include "controls/unicode/Uktstdactns.h"
 #include "controls/unicode/Uktsystem.h"
+#include "framework/core/Published.h"
 #include "framework/core/SysUtils.h"
 #include "framework/core/TextCodec.h"
 
@@ -188,6 +189,12 @@ void TUktToolButton::SetMenuItem(TMenuItem* value)
 
 TUktToolButton::~TUktToolButton() = default;
 
+void TUktToolButton::DefineProperties(TFiler* filer)
+{
+    TUktWideTextControl<TToolButton>::DefineProperties(filer);
+    TPublished<TUktToolButton>(filer, this).Ref("MenuItem", &TUktToolButton::GetMenuItem, &TUktToolButton::SetMenuItem);
+}
+
 void TUktToolButton::Click()
 {
     TUktWideTextControl<TToolButton>::Click();
@@ -248,6 +255,12 @@ void TUktToolButton::Notification(TComponent* component, TOperation operation)
     TUktWideTextControl<TToolButton>::Notification(component, operation);
     if (operation == opRemove && component == FMenuItem)
         FMenuItem = nullptr;
+}
+
+void TUktToolBar::DefineProperties(TFiler* filer)
+{
+    TUktWideTextControl<TToolBar>::DefineProperties(filer);
+    TPublished<TUktToolBar>(filer, this).Ref("Menu", &TUktToolBar::GetMenu, &TUktToolBar::SetMenu);
 }
 
 void TUktToolBar::SetMenu(TMenu* value)
