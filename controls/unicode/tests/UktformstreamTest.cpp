@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 
 namespace {
 
@@ -235,6 +236,7 @@ TEST(WideFormStream, AValueOfTheWrongTypeIsARefusedReadThatKeepsWhatWasThere)
 #include "controls/unicode/Uktcomctrls.h"
 #include "controls/unicode/Uktdbctrls.h"
 #include "controls/unicode/Uktdbgrids.h"
+#include "controls/unicode/Uktextctrls.h"
 #include "controls/unicode/Uktstreaming.h"
 #include "controls/unicode/tests/UktTestSupport.h"
 #include "framework/controls/Forms.h"
@@ -484,6 +486,55 @@ TEST(WideFormStream, ControlsRunTheirStreamPropertiesThroughTheFrameworksFiler)
     EXPECT_EQ(button2->GetHint(), u"Ab");
     ASSERT_EQ(tabs2->GetTabs()->GetCount(), 2);
     EXPECT_EQ(tabs2->GetTabs()->Get(1), u"Južna");
+}
+
+TEST(WideFormStream, AControlsWideListIsWrittenAgainstTheInheritedControlsList)
+{
+    TForm form(nullptr);
+    struct Case {
+        const char* name;
+        std::function<TControl*()> make;
+        std::function<TUktStrings*(TControl*)> list;
+        const char* property;
+    };
+    const std::vector<Case> cases{
+        {"list box", [&] { return new TUktListBox(&form); },
+         [](TControl* c) { return static_cast<TUktListBox*>(c)->GetItems(); }, "\x0dItems.Strings"},
+        {"tab control", [&] { return new TUktTabControl(&form); },
+         [](TControl* c) { return static_cast<TUktTabControl*>(c)->GetTabs(); }, "\x0cTabs.Strings"},
+        {"radio group", [&] { return new TUktRadioGroup(&form); },
+         [](TControl* c) { return static_cast<TUktRadioGroup*>(c)->GetItems(); }, "\x0dItems.Strings"},
+    };
+    for (const Case& c : cases) {
+        TControl* inherited = c.make();
+        inherited->SetParent(&form);
+        c.list(inherited)->Add(u"Пећ 1");
+        c.list(inherited)->Add(u"Пећ 2");
+        for (const bool emptied : {true, false}) {
+            SCOPED_TRACE(std::string(c.name) + (emptied ? ": emptied" : ": as inherited"));
+            TControl* written = c.make();
+            written->SetParent(&form);
+            if (!emptied)
+                c.list(written)->Assign(c.list(inherited));
+            TMemoryStream stream;
+            TWriter writer(&stream);
+            writer.SetAncestor(inherited);
+            writer.WriteProperties(written);
+            AnsiString bytes(static_cast<size_t>(stream.GetSize()), '\0');
+            stream.SetPosition(0);
+            stream.ReadBuffer(bytes.data(), static_cast<int>(bytes.size()));
+            EXPECT_EQ(bytes.find(c.property) != AnsiString::npos, emptied);
+            // An inherited form's control starts as the ancestor's and reads the stream over it.
+            TControl* read = c.make();
+            read->SetParent(&form);
+            c.list(read)->Assign(c.list(inherited));
+            stream.SetPosition(0);
+            TReader reader(&stream);
+            reader.SetOwner(read);
+            reader.ReadProperties(read);
+            EXPECT_EQ(c.list(read)->GetCount(), c.list(written)->GetCount());
+        }
+    }
 }
 
 TEST(WideFormStream, AnEditsPasswordCharacterTravelsAsPasswordCharW)
