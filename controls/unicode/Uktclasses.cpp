@@ -1,8 +1,10 @@
 // Wide string lists, synced texts, helpers, text builders and wide-named streams of the kit.
 #include "controls/unicode/Uktclasses.h"
 
+#include "controls/unicode/Uktstreaming.h"
 #include "controls/unicode/Uktsysutils.h"
 #include "controls/unicode/Uktwindows.h"
+#include "framework/core/Published.h"
 #include "framework/core/TextCodec.h"
 
 #include <algorithm>
@@ -1080,7 +1082,20 @@ TUktStreamValue TUktStrings::WriteDataUTF7() const
     return value;
 }
 
+bool UktStringsStored(const Uktwidestrings::TWideStrings* list, const TPersistent* ancestor)
+{
+    if (!ancestor)
+        return list->GetCount() > 0;
+    const auto* ancestorList = dynamic_cast<const Uktwidestrings::TWideStrings*>(ancestor);
+    return !ancestorList || !list->Equals(ancestorList);
+}
+
 void UktStrings_DefineProperties(TUktFiler* filer, TUktStrings* list)
+{
+    UktStrings_DefineProperties(filer, list, list->GetCount() > 0);
+}
+
+void UktStrings_DefineProperties(TUktFiler* filer, TUktStrings* list, bool stored)
 {
     filer->DefineProperty(
         "Strings", [&](const TUktStreamValue& value) { list->ReadData(value); },
@@ -1095,7 +1110,7 @@ void UktStrings_DefineProperties(TUktFiler* filer, TUktStrings* list)
             }
             return value;
         },
-        list->GetCount() > 0);
+        stored);
     filer->DefineProperty("WideStrings", [&](const TUktStreamValue& value) { list->ReadData(value); }, nullptr, false);
     filer->DefineProperty(
         "WideStringsW", [&](const TUktStreamValue& value) { list->ReadDataUTF8(filer, value); }, nullptr, false);
@@ -1104,7 +1119,7 @@ void UktStrings_DefineProperties(TUktFiler* filer, TUktStrings* list)
         needsUtf7 = NeedsEightBitCopy(list->Get(i));
     filer->DefineProperty(
         "WideStrings_UTF7", [&](const TUktStreamValue& value) { list->ReadDataUTF7(filer, value); },
-        [&] { return list->WriteDataUTF7(); }, list->GetCount() > 0 && needsUtf7);
+        [&] { return list->WriteDataUTF7(); }, stored && list->GetCount() > 0 && needsUtf7);
 }
 
 // ---- The list forms in the framework's component stream ------------------------------------------
@@ -1158,13 +1173,33 @@ void WriteStreamValue(TWriter* writer, const TUktStreamValue& value)
 
 void UktDefineThroughFiler(TFiler* filer, TComponent* owner, const std::function<void(TUktFiler*)>& define)
 {
+    // An object nested in another's table (a control's wide list): its lines go to the writer or reader
+    // under the nested object's dotted name.
+    if (auto* nested = dynamic_cast<TPrefixFiler*>(filer)) {
+        const AnsiString& prefix = nested->Prefix();
+        UktDefineThroughFiler(nested->Outer(), owner, [&](TUktFiler* outer) {
+            UktDefineNested(outer, prefix.substr(0, prefix.size() - 1), define);
+        });
+        return;
+    }
     auto* reader = dynamic_cast<TReader*>(filer);
     if (!reader) {
         TUktFiler collected(true, owner);
         define(&collected);
-        for (const TUktStreamProperty& property : collected.Properties)
-            filer->DefineProperty(property.Name, nullptr,
-                                  [&value = property.Value](TWriter* writer) { WriteStreamValue(writer, value); }, true);
+        for (const TUktStreamProperty& property : collected.Properties) {
+            // A binary value keeps its type in the stream, so that the reader below takes it back.
+            if (property.Value.Type == vaBinary)
+                filer->DefineBinaryProperty(
+                    property.Name, nullptr,
+                    [&bytes = property.Value.Text](TStream* stream) {
+                        stream->WriteBuffer(bytes.data(), static_cast<int>(bytes.size()));
+                    },
+                    true);
+            else
+                filer->DefineProperty(property.Name, nullptr,
+                                      [&value = property.Value](TWriter* writer) { WriteStreamValue(writer, value); },
+                                      true);
+        }
         return;
     }
     const AnsiString name = reader->GetPropName();
@@ -1174,23 +1209,36 @@ void UktDefineThroughFiler(TFiler* filer, TComponent* owner, const std::function
     define(&probe);
     if (std::find(probe.Defined.begin(), probe.Defined.end(), name) == probe.Defined.end())
         return;
-    filer->DefineProperty(
-        name,
-        [&](TReader* r) {
-            TUktFiler one(false, r->GetOwner() ? r->GetOwner() : owner);
-            one.Properties.push_back({name, ReadStreamValue(r)});
-            define(&one);
-        },
-        nullptr, false);
+    const auto readOne = [&](const TUktStreamValue& value) {
+        TUktFiler one(false, reader->GetOwner() ? reader->GetOwner() : owner);
+        one.Properties.push_back({name, value});
+        define(&one);
+    };
+    if (reader->NextValue() == vaBinary) {
+        filer->DefineBinaryProperty(
+            name,
+            [&](TStream* stream) {
+                TUktStreamValue value;
+                value.Type = vaBinary;
+                value.Text.resize(static_cast<size_t>(stream->GetSize()));
+                if (!value.Text.empty())
+                    stream->ReadBuffer(value.Text.data(), static_cast<int>(value.Text.size()));
+                readOne(value);
+            },
+            nullptr, false);
+        return;
+    }
+    filer->DefineProperty(name, [&](TReader* r) { readOne(ReadStreamValue(r)); }, nullptr, false);
 }
 
 void TUktStrings::DefineProperties(TFiler* filer)
 {
     Uktwidestrings::TWideStrings::DefineProperties(filer);
-    UktDefineThroughFiler(filer, nullptr, [this](TUktFiler* kitFiler) {
+    const bool stored = UktStringsStored(this, filer->GetAncestor());
+    UktDefineThroughFiler(filer, nullptr, [this, stored](TUktFiler* kitFiler) {
         BeginUpdate();
         try {
-            UktStrings_DefineProperties(kitFiler, this);
+            UktStrings_DefineProperties(kitFiler, this, stored);
         } catch (...) {
             EndUpdate();
             throw;

@@ -374,6 +374,11 @@ void UktPersistent_AfterInherited_DefineProperties(TUktFiler* filer,
                                                    const std::vector<TUktPublishedProperty>& properties);
 // The list forms of a wide list: "WideStrings", "WideStringsW" and "WideStrings_UTF7" beside "Strings".
 void UktStrings_DefineProperties(TUktFiler* filer, TUktStrings* list);
+// As above, "Strings" written when stored says so (UktStringsStored).
+void UktStrings_DefineProperties(TUktFiler* filer, TUktStrings* list, bool stored);
+// Whether a wide list's "Strings" is written: against an ancestor that is a wide list, when the two
+// differ; against any other ancestor, always; without one, when the list holds entries.
+bool UktStringsStored(const Uktwidestrings::TWideStrings* list, const TPersistent* ancestor);
 // Runs the kit's stream properties (define, over a TUktFiler) through the framework's component stream
 // filer: a writer gets every property that has data, a reader hands the property being read to define.
 void UktDefineThroughFiler(TFiler* filer, TComponent* owner, const std::function<void(TUktFiler*)>& define);

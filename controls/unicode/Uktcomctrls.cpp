@@ -6,6 +6,7 @@
 #include "controls/unicode/Uktforms.h"
 #include "controls/unicode/Uktstdactns.h"
 #include "controls/unicode/Uktsystem.h"
+#include "framework/core/Published.h"
 #include "framework/core/SysUtils.h"
 #include "framework/core/TextCodec.h"
 
@@ -188,6 +189,12 @@ void TUktToolButton::SetMenuItem(TMenuItem* value)
 
 TUktToolButton::~TUktToolButton() = default;
 
+void TUktToolButton::DefineProperties(TFiler* filer)
+{
+    TUktWideTextControl<TToolButton>::DefineProperties(filer);
+    TPublished<TUktToolButton>(filer, this).Ref("MenuItem", &TUktToolButton::GetMenuItem, &TUktToolButton::SetMenuItem);
+}
+
 void TUktToolButton::Click()
 {
     TUktWideTextControl<TToolButton>::Click();
@@ -248,6 +255,12 @@ void TUktToolButton::Notification(TComponent* component, TOperation operation)
     TUktWideTextControl<TToolButton>::Notification(component, operation);
     if (operation == opRemove && component == FMenuItem)
         FMenuItem = nullptr;
+}
+
+void TUktToolBar::DefineProperties(TFiler* filer)
+{
+    TUktWideTextControl<TToolBar>::DefineProperties(filer);
+    TPublished<TUktToolBar>(filer, this).Ref("Menu", &TUktToolBar::GetMenu, &TUktToolBar::SetMenu);
 }
 
 void TUktToolBar::SetMenu(TMenu* value)
@@ -1153,6 +1166,18 @@ WideString TUktTreeStrings::CountIndent(const WideString& text, int& level)
 
 void TUktTreeStrings::SaveTree(TUktCustomTreeView* treeView)
 {
+    // The text form has no way to quote a text: a leading space or TAB reads back as indentation and a
+    // line break as a further node. Such a tree is refused whole, before the list changes, so that no file
+    // is written that loads back as another tree.
+    for (TUktTreeNode* node = treeView->Items()->GetFirstNode(); node; node = node->GetNext()) {
+        const WideString& text = node->GetText();
+        if (!text.empty() && (text[0] == u' ' || text[0] == u'\t'))
+            throw ETreeViewError(u"Cannot save item \"" + text +
+                                 u"\" as a line of text: its leading spaces and TABs would read back as indentation");
+        if (text.find_first_of(u"\r\n") != WideString::npos)
+            throw ETreeViewError(u"Cannot save item \"" + text +
+                                 u"\" as a line of text: it holds a line break");
+    }
     BeginUpdate();
     try {
         Clear();

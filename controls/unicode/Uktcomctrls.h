@@ -121,6 +121,10 @@ public:
     void Click() override;
     void Notification(TComponent* component, TOperation operation) override;
 
+protected:
+    // "MenuItem": the form's menu item, by its name.
+    void DefineProperties(TFiler* filer) override;
+
 private:
     void DropDownSubItems();
     TMenuItem* FMenuItem = nullptr;
@@ -135,6 +139,10 @@ public:
     // keeps the buttons) and shows their captions; the same menu again changes nothing.
     void SetMenu(TMenu* value);
     void Notification(TComponent* component, TOperation operation) override;
+
+protected:
+    // "Menu": the form's menu, by its name.
+    void DefineProperties(TFiler* filer) override;
 
 private:
     TMenu* FMenu = nullptr;

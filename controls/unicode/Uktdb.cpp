@@ -4,6 +4,7 @@
 #include "controls/unicode/Uktsysutils.h"
 #include "framework/controls/Mask.h"
 #include "framework/core/Filer.h"
+#include "framework/core/Published.h"
 
 const Word UktStringFieldCodePageEnumMap[fcpVietnamese + 1] = {0,    874,  932,  936,  950,  949,  1250, 1251,
                                                                1252, 1253, 1254, 1255, 1256, 1257, 1258};
@@ -379,35 +380,26 @@ template <class TBase>
 void TUktEncodedTextField<TBase>::DefineProperties(TFiler* filer)
 {
     TUktWideTextField<TBase>::DefineProperties(filer);
-    filer->DefineProperty(
+    using TField = TUktEncodedTextField<TBase>;
+    TPublished<TField> p(filer, this);
+    p.Enum(
         "EncodingMode",
-        [this](TReader* reader) {
-            const AnsiString name = reader->ReadIdent();
-            for (int mode = emNone; mode <= emFixedCodePage_Safe; ++mode)
-                if (SameText(name, EncodingModeNames[mode])) {
-                    FEncodingMode = static_cast<TUktStringFieldEncodingMode>(mode);
-                    return;
-                }
-            throw EReadError("Invalid property value");
-        },
-        [this](TWriter* writer) {
-            if (FEncodingMode > emFixedCodePage_Safe)
+        [](const TField* field) {
+            if (field->GetEncodingMode() > emFixedCodePage_Safe)
                 UnexpectedEncodingMode();
-            writer->WriteIdent(EncodingModeNames[FEncodingMode]);
+            return field->GetEncodingMode();
         },
-        FEncodingMode != emUTF8);
-    filer->DefineProperty(
-        "FixedCodePage",
-        [this](TReader* reader) {
-            const int codePage = reader->ReadInteger();
+        &TField::SetEncodingMode, EncodingModeNames, emUTF8);
+    // A code page outside a Word is refused, not cut to fit.
+    p.Int(
+        "FixedCodePage", [](const TField* field) { return static_cast<int>(field->GetFixedCodePage()); },
+        [](TField* field, int codePage) {
             if (codePage < 0 || codePage > 0xFFFF)
                 throw EReadError("Invalid property value");
-            FFixedCodePage = static_cast<Word>(codePage);
+            field->SetFixedCodePage(static_cast<Word>(codePage));
         },
-        [this](TWriter* writer) { writer->WriteInteger(FFixedCodePage); }, IsFixedCodePageStored());
-    filer->DefineProperty(
-        "RawVariantAccess", [this](TReader* reader) { FRawVariantAccess = reader->ReadBoolean(); },
-        [this](TWriter* writer) { writer->WriteBoolean(FRawVariantAccess); }, FRawVariantAccess);
+        TPropStored::When([this] { return IsFixedCodePageStored(); }));
+    p.Bool("RawVariantAccess", &TField::GetRawVariantAccess, &TField::SetRawVariantAccess, false);
 }
 
 template class TUktEncodedTextField<TStringField>;

@@ -2,6 +2,7 @@
 #include "controls/unicode/Uktextctrls.h"
 
 #include "framework/core/Filer.h"
+#include "framework/core/Published.h"
 #include "framework/graphics/Gdi.h"
 
 #include <algorithm>
@@ -201,12 +202,9 @@ void TUktCustomRadioGroup::ReadState(TReader* reader)
 void TUktRadioGroup::DefineProperties(TFiler* filer)
 {
     TUktCustomRadioGroup::DefineProperties(filer);
-    filer->DefineProperty(
-        "ItemIndex", [this](TReader* reader) { SetItemIndex(reader->ReadInteger()); },
-        [this](TWriter* writer) { writer->WriteInteger(GetItemIndex()); }, GetItemIndex() != -1);
-    filer->DefineProperty(
-        "Columns", [this](TReader* reader) { SetColumns(reader->ReadInteger()); },
-        [this](TWriter* writer) { writer->WriteInteger(GetColumns()); }, GetColumns() != 1);
+    TPublished<TUktRadioGroup>(filer, this)
+        .Int("ItemIndex", &TUktRadioGroup::GetItemIndex, &TUktRadioGroup::SetItemIndex, -1)
+        .Int("Columns", &TUktRadioGroup::GetColumns, &TUktRadioGroup::SetColumns, 1);
 }
 
 void TUktCustomRadioGroup::FlipChildren(bool) {}

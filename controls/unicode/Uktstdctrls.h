@@ -31,7 +31,10 @@ protected:
     void DefineProperties(TFiler* filer) override
     {
         TBase::DefineProperties(filer);
-        UktDefineThroughFiler(filer, this, [this](TUktFiler* kitFiler) { UktControl_DefineProperties(kitFiler, this); });
+        auto* ancestor = dynamic_cast<TControl*>(filer->GetAncestor());
+        UktDefineThroughFiler(filer, this, [this, ancestor](TUktFiler* kitFiler) {
+            UktControl_DefineProperties(kitFiler, this, ancestor);
+        });
     }
     void CMHintShow(TMessage& message) override
     {

@@ -192,7 +192,22 @@ std::vector<TUktPublishedProperty> UktControl_PublishedProperties(TControl* cont
     return properties;
 }
 
-void UktControl_DefineProperties(TUktFiler* filer, TControl* control)
+namespace {
+
+// A control's wide list under "name.": written when it differs from the same list of the ancestor, a
+// control of the same class (none: when it holds entries).
+template <class C, class G>
+void DefineControlList(TUktFiler* filer, const AnsiString& name, C* control, TControl* ancestor, G list)
+{
+    TUktStrings* const own = list(control);
+    auto* inherited = dynamic_cast<C*>(ancestor);
+    const bool stored = UktStringsStored(own, inherited ? list(inherited) : nullptr);
+    UktDefineNested(filer, name, [own, stored](TUktFiler* nested) { UktStrings_DefineProperties(nested, own, stored); });
+}
+
+}  // namespace
+
+void UktControl_DefineProperties(TUktFiler* filer, TControl* control, TControl* ancestor)
 {
     const std::vector<TUktPublishedProperty> properties = UktControl_PublishedProperties(control);
     if (filer->Writing())
@@ -201,19 +216,24 @@ void UktControl_DefineProperties(TUktFiler* filer, TControl* control)
         UktReadPublishedProperties(filer, properties);
     UktPersistent_AfterInherited_DefineProperties(filer, properties);
     if (auto* tabs = dynamic_cast<TUktCustomTabControl*>(control))
-        UktDefineNested(filer, "Tabs", [tabs](TUktFiler* nested) { UktStrings_DefineProperties(nested, tabs->GetTabs()); });
+        DefineControlList(filer, "Tabs", tabs, ancestor, [](TUktCustomTabControl* c) { return c->GetTabs(); });
     if (auto* list = dynamic_cast<TUktCustomListBox*>(control))
-        UktDefineNested(filer, "Items", [list](TUktFiler* nested) { UktStrings_DefineProperties(nested, list->GetItems()); });
+        DefineControlList(filer, "Items", list, ancestor, [](TUktCustomListBox* c) { return c->GetItems(); });
     if (auto* combo = dynamic_cast<TUktCustomComboBox*>(control))
-        UktDefineNested(filer, "Items", [combo](TUktFiler* nested) { UktStrings_DefineProperties(nested, combo->GetItems()); });
+        DefineControlList(filer, "Items", combo, ancestor, [](TUktCustomComboBox* c) { return c->GetItems(); });
     if (auto* combo = dynamic_cast<TUktCustomDBComboBox*>(control))
-        UktDefineNested(filer, "Items", [combo](TUktFiler* nested) { UktStrings_DefineProperties(nested, combo->GetItems()); });
+        DefineControlList(filer, "Items", combo, ancestor, [](TUktCustomDBComboBox* c) { return c->GetItems(); });
     if (auto* group = dynamic_cast<TUktCustomRadioGroup*>(control))
-        UktDefineNested(filer, "Items", [group](TUktFiler* nested) { UktStrings_DefineProperties(nested, group->GetItems()); });
+        DefineControlList(filer, "Items", group, ancestor, [](TUktCustomRadioGroup* c) { return c->GetItems(); });
     if (auto* group = dynamic_cast<TUktDBRadioGroup*>(control))
-        UktDefineNested(filer, "Values", [group](TUktFiler* nested) { UktStrings_DefineProperties(nested, group->GetValues()); });
-    if (auto* tree = dynamic_cast<TUktCustomTreeView*>(control))
-        UktDefineNested(filer, "Items", [tree](TUktFiler* nested) { tree->Items()->DefineProperties(nested, nullptr); });
+        DefineControlList(filer, "Values", group, ancestor, [](TUktDBRadioGroup* c) { return c->GetValues(); });
+    if (auto* tree = dynamic_cast<TUktCustomTreeView*>(control)) {
+        auto* inherited = dynamic_cast<TUktCustomTreeView*>(ancestor);
+        TUktTreeNodes* const inheritedNodes = inherited ? inherited->Items() : nullptr;
+        UktDefineNested(filer, "Items", [tree, inheritedNodes](TUktFiler* nested) {
+            tree->Items()->DefineProperties(nested, inheritedNodes);
+        });
+    }
 }
 
 // Runs define over a nested object's properties, stored under "Prefix." in filer.

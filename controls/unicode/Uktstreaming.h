@@ -17,7 +17,9 @@ std::vector<TUktStreamProperty> UktReadStreamProperties(TStream* stream);
 std::vector<TUktPublishedProperty> UktControl_PublishedProperties(TControl* control);
 // Runs the kit's stream properties of a control through filer: its published wide properties with their
 // "W" and "_UTF7" companions, and the list forms and node stream of the controls that hold them.
-void UktControl_DefineProperties(TUktFiler* filer, TControl* control);
+// Written against ancestor (a form's inherited control, none: the kit's own stream), each list is written
+// exactly when it differs from the ancestor's.
+void UktControl_DefineProperties(TUktFiler* filer, TControl* control, TControl* ancestor = nullptr);
 
 // Runs define over a nested object's properties (a control's wide list), stored under "Prefix." in filer.
 void UktDefineNested(TUktFiler* filer, const AnsiString& prefix, const std::function<void(TUktFiler*)>& define);

@@ -161,6 +161,8 @@ public:
     // source changes nothing.
     void Assign(TPersistent* source) override;
     void Loaded() override;
+    // The grid's published properties, as rows of the published-property table (GridPublished.cpp).
+    void DefineProperties(TFiler* filer) override;
     // Skipped once after FSkipInvalidate was set.
     void Invalidate() override;
     // With IntegralHeight the height is cut to whole rows.

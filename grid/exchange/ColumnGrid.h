@@ -41,6 +41,8 @@ public:
     void AssignVisuals(TPersistent* source);
     // "Col <index>: <Name>", or "Column <index>" without a name.
     AnsiString GetDisplayName() const override;
+    // The item's published properties, every one written (ColumnGridPublished.cpp).
+    void DefineProperties(TFiler* filer) override;
 
     int GetAutoMinSize() const { return FAutoMinSize; }
     void SetAutoMinSize(int value) { FAutoMinSize = value; }
@@ -300,6 +302,9 @@ public:
     ~TVedIvaradIrur() override;
     void BeforeDestruction() override;
 
+    // The column grid's published properties after the string grid's: its column items and filter
+    // switches (ColumnGridPublished.cpp).
+    void DefineProperties(TFiler* filer) override;
     TGridColumnCollection* GetColumns() const { return FColumns.get(); }
     // Copies the given collection's items.
     void SetColumns(TGridColumnCollection* value);

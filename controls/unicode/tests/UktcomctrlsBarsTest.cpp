@@ -306,6 +306,40 @@ TEST_F(UktBarsTest, AToolBarMadeFromAMenuHasOneWideButtonPerTopLevelItem)
     EXPECT_EQ(bar->GetButtons(0), first);
 }
 
+TEST_F(UktBarsTest, AToolBarsMenuAndAToolButtonsMenuItemComeBackByName)
+{
+    auto* menu = new TUktMainMenu(&Form);
+    menu->SetName("KilnMenu");
+    auto* item = new TUktMenuItem(&Form);
+    item->SetName("StartItem");
+    item->SetCaption(u"Почни");
+    menu->GetItems()->Add(item);
+    auto* bar = Make<TUktToolBar>();
+    bar->SetMenu(menu);
+    auto* button = new TUktToolButton(&Form);
+    button->SetMenuItem(item);
+    const auto roundTrip = [](TComponent* written, TComponent* read) {
+        TMemoryStream stream;
+        WriteComponentState(&stream, written);
+        stream.SetPosition(0);
+        ReadComponentState(&stream, read);
+    };
+    auto* barBack = Make<TUktToolBar>();
+    roundTrip(bar, barBack);
+    EXPECT_EQ(barBack->GetMenu(), menu);
+    EXPECT_EQ(barBack->GetButtonCount(), 1);
+    auto* buttonBack = new TUktToolButton(&Form);
+    roundTrip(button, buttonBack);
+    EXPECT_EQ(buttonBack->GetMenuItem(), item);
+    EXPECT_EQ(buttonBack->GetCaption(), u"Почни");
+    // A menu name the form does not hold is a clear error, not a dangling reference.
+    TMemoryStream stream;
+    WriteComponentState(&stream, bar);
+    menu->SetName("Renamed");
+    stream.SetPosition(0);
+    EXPECT_THROW(ReadComponentState(&stream, Make<TUktToolBar>()), EReadError);
+}
+
 TEST_F(UktBarsTest, CalendarDateIsAWholeDay)
 {
     auto* calendar = Make<TUktMonthCalendar>();

@@ -1,6 +1,8 @@
 // The wide list view and tree view: items, columns, sub-items and nodes beside the framework's 8-bit
 // copies, sorting, editing labels, the node stream and tree text files.
 #include "controls/unicode/Uktcomctrls.h"
+#include "controls/unicode/Uktstreaming.h"
+#include "framework/core/Filer.h"
 #include "controls/unicode/tests/UktTestSupport.h"
 #include "framework/core/SysUtils.h"
 #include "framework/system/TestClock.h"
@@ -641,6 +643,62 @@ TEST_F(UktTreeViewTest, FileRoundTripRebuildsShapeAndTexts)
     TUktTreeStrings lines;
     lines.LoadFromFile(folder.WidePath("empty.txt"));
     EXPECT_EQ(lines.GetCount(), 0);
+}
+
+TEST_F(UktTreeViewTest, ATextThatWouldNotLoadBackIsRefusedBeforeAnythingIsWritten)
+{
+    TScratchFolder folder;
+    const WideString path = folder.WidePath("tree.txt");
+    TUktTreeNode* root = Tree->Items()->Add(nullptr, u"Пећ 7");
+    Tree->Items()->AddChild(root, u"Šarža");
+    Tree->SaveToFile(path);
+    for (const WideString& text : {WideString(u" Пећ 8"), WideString(u"\tКомора"), WideString(u"prva\r\ndruga")}) {
+        SCOPED_TRACE(WideToUtf8(text));
+        TUktTreeNode* odd = Tree->Items()->AddChild(root, text);
+        TUktTreeStrings lines;
+        lines.Add(u"kept");
+        EXPECT_THROW(lines.SaveTree(Tree), ETreeViewError);
+        EXPECT_EQ(lines.GetCount(), 1);
+        EXPECT_THROW(Tree->SaveToFile(path), ETreeViewError);
+        odd->Delete();
+    }
+    // The file saved before is still the whole tree; a text with inner spaces and TABs saves as it is.
+    Tree->Items()->AddChild(root, u"a \tb ");
+    Tree->LoadFromFile(path);
+    EXPECT_EQ(Shape(), u"Пећ 7|.Šarža|");
+    Tree->Items()->AddChild(Tree->Items()->GetFirstNode(), u"a \tb ");
+    Tree->SaveToFile(path);
+    Tree->LoadFromFile(path);
+    EXPECT_EQ(Shape(), u"Пећ 7|.Šarža|.a \tb |");
+}
+
+TEST_F(UktTreeViewTest, TheFormStreamAndTheKitStreamReadBackTheSameNodes)
+{
+    TUktTreeNode* root = Tree->Items()->Add(nullptr, u"Пећ 7");
+    Tree->Items()->AddChild(Tree->Items()->AddChild(root, u"Šarža 😀"), u"e\u0301");
+    Tree->Items()->Add(nullptr, u"Ћ");
+    const WideString shape = Shape();
+
+    TMemoryStream formStream;
+    WriteComponentState(&formStream, Tree);
+    formStream.SetPosition(0);
+    TUktTreeView fromForm(&Form);
+    fromForm.SetParent(&Form);
+    ReadComponentState(&formStream, &fromForm);
+
+    TMemoryStream kitStream;
+    UktWriteControl(&kitStream, Tree);
+    kitStream.SetPosition(0);
+    TUktTreeView fromKit(&Form);
+    fromKit.SetParent(&Form);
+    UktReadControl(&kitStream, &fromKit);
+
+    for (TUktTreeView* read : {&fromForm, &fromKit}) {
+        WideString readShape;
+        for (TUktTreeNode* node = read->Items()->GetFirstNode(); node; node = node->GetNext())
+            readShape += WideString(static_cast<size_t>(node->GetLevel()), u'.') + node->GetText() + u"|";
+        EXPECT_EQ(readShape, shape);
+    }
 }
 
 TEST_F(UktTreeViewTest, SortsByWideTextsUnlessOnCompareDecides)

@@ -1,10 +1,12 @@
 // The wide form-stream properties: "W" and "_UTF7" beside published wide texts, the list forms.
 #include "controls/unicode/Uktclasses.h"
 #include "controls/unicode/Uktsysutils.h"
+#include "framework/core/Published.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 
 namespace {
 
@@ -234,6 +236,7 @@ TEST(WideFormStream, AValueOfTheWrongTypeIsARefusedReadThatKeepsWhatWasThere)
 #include "controls/unicode/Uktcomctrls.h"
 #include "controls/unicode/Uktdbctrls.h"
 #include "controls/unicode/Uktdbgrids.h"
+#include "controls/unicode/Uktextctrls.h"
 #include "controls/unicode/Uktstreaming.h"
 #include "controls/unicode/tests/UktTestSupport.h"
 #include "framework/controls/Forms.h"
@@ -348,6 +351,108 @@ TEST(WideFormStream, ListFormsGoThroughTheFrameworksComponentStream)
     }
 }
 
+TEST(WideFormStream, AListIsWrittenAgainstItsAncestorExactlyWhenTheyDiffer)
+{
+    const auto list = [](std::initializer_list<const char16_t*> entries) {
+        auto result = std::make_unique<TUktStringList>();
+        for (const char16_t* entry : entries)
+            result->Add(entry);
+        return result;
+    };
+    const auto inherited = list({u"Пећ 1", u"Пећ 2"});
+    TComponent other(nullptr);   // an ancestor that is not a wide list
+    struct Case {
+        const char* name;
+        std::unique_ptr<TUktStringList> written;
+        TPersistent* ancestor;
+        bool stored;
+    } cases[] = {
+        {"empty against a filled ancestor", list({}), inherited.get(), true},
+        {"equal to its ancestor", list({u"Пећ 1", u"Пећ 2"}), inherited.get(), false},
+        {"one entry changed", list({u"Пећ 1", u"Пећ 3"}), inherited.get(), true},
+        {"against an ancestor of another class", list({}), &other, true},
+        {"empty without an ancestor", list({}), nullptr, false},
+        {"filled without an ancestor", list({u"Пећ 1"}), nullptr, true},
+    };
+    for (Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TMemoryStream stream;
+        TWriter writer(&stream);
+        writer.SetAncestor(c.ancestor);
+        writer.WriteProperties(c.written.get());
+        stream.SetPosition(0);
+        AnsiString bytes(static_cast<size_t>(stream.GetSize()), '\0');
+        stream.ReadBuffer(bytes.data(), static_cast<int>(bytes.size()));
+        EXPECT_EQ(bytes.find("\x07Strings") != AnsiString::npos, c.stored);
+        // An inherited form's list starts as the ancestor's and reads the stream over it.
+        TUktStringList back;
+        back.Assign(inherited.get());
+        stream.SetPosition(0);
+        TReader reader(&stream);
+        reader.ReadProperties(&back);
+        if (c.ancestor == inherited.get()) {
+            EXPECT_TRUE(back.Equals(c.written.get()));
+        }
+    }
+}
+
+// A component that publishes an owned wide list through the table, as a form's control does.
+class TListHolder : public TComponent {
+public:
+    using TComponent::TComponent;
+    TUktStringList* Items() { return &FItems; }
+    void DefineProperties(TFiler* filer) override
+    {
+        TComponent::DefineProperties(filer);
+        TPublished<TListHolder>(filer, this).Object("Items", &FItems);
+    }
+
+private:
+    TUktStringList FItems;
+};
+
+TEST(WideFormStream, ANestedListIsWrittenAgainstTheAncestorsListOfTheSameName)
+{
+    TListHolder inherited(nullptr);
+    inherited.Items()->Add(u"Пећ 1");
+    inherited.Items()->Add(u"Пећ 2");
+    TComponent other(nullptr);   // an ancestor that publishes no list
+    struct Case {
+        const char* name;
+        std::vector<const char16_t*> entries;
+        TPersistent* ancestor;
+        bool stored;
+    } cases[] = {
+        {"empty against a filled ancestor", {}, &inherited, true},
+        {"equal to the ancestor's", {u"Пећ 1", u"Пећ 2"}, &inherited, false},
+        {"filled against an ancestor without the list", {u"Пећ 1", u"Пећ 2"}, &other, true},
+        {"empty against an ancestor without the list", {}, &other, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TListHolder written(nullptr);
+        for (const char16_t* entry : c.entries)
+            written.Items()->Add(entry);
+        TMemoryStream stream;
+        TWriter writer(&stream);
+        writer.SetAncestor(c.ancestor);
+        writer.WriteProperties(&written);
+        stream.SetPosition(0);
+        AnsiString bytes(static_cast<size_t>(stream.GetSize()), '\0');
+        stream.ReadBuffer(bytes.data(), static_cast<int>(bytes.size()));
+        EXPECT_EQ(bytes.find("\x0dItems.Strings") != AnsiString::npos, c.stored);
+        // An inherited form's control starts with the ancestor's list and reads the stream over it.
+        TListHolder back(nullptr);
+        back.Items()->Assign(inherited.Items());
+        if (c.ancestor != &inherited)
+            back.Items()->Clear();
+        stream.SetPosition(0);
+        TReader reader(&stream);
+        reader.ReadProperties(&back);
+        EXPECT_TRUE(back.Items()->Equals(written.Items()));
+    }
+}
+
 TEST(WideFormStream, ControlsRunTheirStreamPropertiesThroughTheFrameworksFiler)
 {
     TAnsiCodePageScope ansi(1252);
@@ -381,6 +486,55 @@ TEST(WideFormStream, ControlsRunTheirStreamPropertiesThroughTheFrameworksFiler)
     EXPECT_EQ(button2->GetHint(), u"Ab");
     ASSERT_EQ(tabs2->GetTabs()->GetCount(), 2);
     EXPECT_EQ(tabs2->GetTabs()->Get(1), u"Južna");
+}
+
+TEST(WideFormStream, AControlsWideListIsWrittenAgainstTheInheritedControlsList)
+{
+    TForm form(nullptr);
+    struct Case {
+        const char* name;
+        std::function<TControl*()> make;
+        std::function<TUktStrings*(TControl*)> list;
+        const char* property;
+    };
+    const std::vector<Case> cases{
+        {"list box", [&] { return new TUktListBox(&form); },
+         [](TControl* c) { return static_cast<TUktListBox*>(c)->GetItems(); }, "\x0dItems.Strings"},
+        {"tab control", [&] { return new TUktTabControl(&form); },
+         [](TControl* c) { return static_cast<TUktTabControl*>(c)->GetTabs(); }, "\x0cTabs.Strings"},
+        {"radio group", [&] { return new TUktRadioGroup(&form); },
+         [](TControl* c) { return static_cast<TUktRadioGroup*>(c)->GetItems(); }, "\x0dItems.Strings"},
+    };
+    for (const Case& c : cases) {
+        TControl* inherited = c.make();
+        inherited->SetParent(&form);
+        c.list(inherited)->Add(u"Пећ 1");
+        c.list(inherited)->Add(u"Пећ 2");
+        for (const bool emptied : {true, false}) {
+            SCOPED_TRACE(std::string(c.name) + (emptied ? ": emptied" : ": as inherited"));
+            TControl* written = c.make();
+            written->SetParent(&form);
+            if (!emptied)
+                c.list(written)->Assign(c.list(inherited));
+            TMemoryStream stream;
+            TWriter writer(&stream);
+            writer.SetAncestor(inherited);
+            writer.WriteProperties(written);
+            AnsiString bytes(static_cast<size_t>(stream.GetSize()), '\0');
+            stream.SetPosition(0);
+            stream.ReadBuffer(bytes.data(), static_cast<int>(bytes.size()));
+            EXPECT_EQ(bytes.find(c.property) != AnsiString::npos, emptied);
+            // An inherited form's control starts as the ancestor's and reads the stream over it.
+            TControl* read = c.make();
+            read->SetParent(&form);
+            c.list(read)->Assign(c.list(inherited));
+            stream.SetPosition(0);
+            TReader reader(&stream);
+            reader.SetOwner(read);
+            reader.ReadProperties(read);
+            EXPECT_EQ(c.list(read)->GetCount(), c.list(written)->GetCount());
+        }
+    }
 }
 
 TEST(WideFormStream, AnEditsPasswordCharacterTravelsAsPasswordCharW)

@@ -1,9 +1,11 @@
 // The column grid: one item per column through every structural change, the items' headers in step with
 // ColumnHeaders and row 0, the order in which a cell's attributes are decided (column item, cell record,
-// event), formatted cells, the header filter, the saved column order and the column definitions.
+// event), formatted cells, the header filter, the saved column order, the column definitions and the
+// column items in the form stream.
 #include "ExchangeTestSupport.h"
 #include "framework/controls/Menus.h"
 #include "framework/core/IniFiles.h"
+#include "framework/testing/PublishedCheck.h"
 #include "framework/testing/TestKit.h"
 #include "grid/core/GridEditLink.h"
 #include "grid/core/GridEditors.h"
@@ -957,3 +959,53 @@ TEST(ColumnGrid, TheGallerysSeriesGridSortsOnAHeaderClickFiltersAndFinds)
     grid->GetSearchPanel()->SearchEdit()->SetText("Vlaž");
     EXPECT_EQ(grid->GetCellEx(0, grid->GetRow()), "Vlažnost");
 }
+
+namespace column_grid_stream {
+
+TEST(ColumnGridStream, ColumnItemsComeBackWithTheirSettings)
+{
+    TVedIvaradIrur source(nullptr);
+    source.SetColCount(3);
+    ASSERT_EQ(source.GetColumns()->Count(), 3);
+    TGridColumnItem* column = source.GetColumns()->Items(1);
+    column->SetHeader("Kiln");
+    column->SetName("kiln");
+    column->SetEditor(edSpinEdit);
+    column->SetSpinMax(40);
+    column->SetColor(clYellow);
+    column->SetAlignment(taRightJustify);
+    column->SetBorders(TCellBorders{cbTop, cbBottom});
+    column->GetFilter()->Add("Hot=>80");
+    column->GetHeaderFont()->SetStyle(TFontStyles{fsItalic});
+    column->SetPrintFontCustom(false);
+    source.SetAutoFilterUpdate(true);
+
+    std::unique_ptr<TMemoryStream> stream = published_check::Written(&source);
+    TVedIvaradIrur target(nullptr);
+    ReadComponentState(stream.get(), &target);
+
+    ASSERT_EQ(target.GetColumns()->Count(), 3);
+    EXPECT_EQ(target.GetColCount(), 3);
+    TGridColumnItem* read = target.GetColumns()->Items(1);
+    EXPECT_EQ(read->GetHeader(), "Kiln");
+    EXPECT_EQ(target.GetColumnByName("kiln"), read);
+    EXPECT_EQ(read->GetEditor(), edSpinEdit);
+    EXPECT_EQ(read->GetSpinMax(), 40);
+    EXPECT_EQ(read->GetColor(), clYellow);
+    EXPECT_EQ(read->GetAlignment(), taRightJustify);
+    EXPECT_EQ(read->GetBorders(), (TCellBorders{cbTop, cbBottom}));
+    EXPECT_EQ(read->GetFilter()->GetCommaText(), "Hot=>80");
+    EXPECT_TRUE(read->GetHeaderFont()->GetStyle().Contains(fsItalic));
+    EXPECT_FALSE(read->GetPrintFontCustom());
+    EXPECT_TRUE(target.GetAutoFilterUpdate());
+}
+
+}  // namespace
+
+INSTANTIATE_TEST_SUITE_P(ColumnGrid, PublishedRoundTrip,
+                         testing::Values(PublishedClass<TVedIvaradIrur>(
+                                             "TVedIvaradIrur",
+                                             {{"ColumnHeaders", "the column grid rebuilds it from its items' Header"}}),
+                                         PublishedClass<TGridColumnItem>(
+                                             "TGridColumnItem",
+                                             {{"Width", "an item outside a grid has no column to hold a width"}})), PublishedClassName);
