@@ -742,8 +742,8 @@ TEST_F(DayWorkXTest, TheOperatorsDayFromTheLoginToAPrintedReportOfWhatTheProgram
     // proposes; then Close.
     std::atomic<bool> confirmed{false};
     script.OnModal([&](TCustomForm* form) {
-        TControl* print = WaitUntilExposed(form) ? FindByCaption(form, "Print") : nullptr;
-        TControl* close = print ? FindByCaption(form, "Close") : nullptr;
+        TControl* print = WaitUntilExposed(form) ? FindByCaption(form, WideToAnsi(StrPregledStampaj)) : nullptr;
+        TControl* close = print ? FindByCaption(form, WideToAnsi(StrPregledZatvori)) : nullptr;
         if (!print || !close) {
             ADD_FAILURE() << "no preview with Print and Close";
         } else {

@@ -749,6 +749,24 @@ private:
     TQuickRep* FReport;
 };
 
+// The page counter's text: its first "%s" takes the page, its second the count; a text with fewer
+// places leaves the rest out.
+AnsiString PageText(const AnsiString& text, int page, int count)
+{
+    const AnsiString values[] = {IntToStr(page), IntToStr(count)};
+    AnsiString result;
+    size_t next = 0;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '%' && i + 1 < text.size() && text[i + 1] == 's' && next < std::size(values)) {
+            result += values[next++];
+            ++i;
+        } else {
+            result += text[i];
+        }
+    }
+    return result;
+}
+
 class TQRPreviewForm : public TForm {
 public:
     TQRPreviewForm(TComponent* owner, TQuickRep* report) : TForm(owner), FReport(report)
@@ -775,8 +793,14 @@ public:
         PriorButton = button("<", 32, [this] { Show(Pane->PageIndex - 1); });
         NextButton = button(">", 32, [this] { Show(Pane->PageIndex + 1); });
         LastButton = button(">|", 32, [this] { Show(FReport->GetPageCount() - 1); });
-        PrintButton = button("Print", 70, [this] { PrintReport(); });
-        CloseButton = button("Close", 70, [this] { Close(); });
+        const TQRPreviewTexts& texts = report->GetPreviewTexts();
+        auto fitting = [this](const AnsiString& caption) {
+            // A language's longer word keeps its button wide enough to show it whole.
+            GetCanvas()->GetFont()->Assign(GetFont());
+            return std::max(70, GetCanvas()->TextWidth(caption) + 16);
+        };
+        PrintButton = button(texts.Print, fitting(texts.Print), [this] { PrintReport(); });
+        CloseButton = button(texts.Close, fitting(texts.Close), [this] { Close(); });
         CloseButton->SetCancel(true);
         PageLabel = new TLabel(this);
         PageLabel->SetParent(bar);
@@ -791,7 +815,7 @@ public:
     {
         const int count = FReport->GetPageCount();
         Pane->PageIndex = std::clamp(index, 0, std::max(0, count - 1));
-        PageLabel->SetCaption("Page " + IntToStr(count == 0 ? 0 : Pane->PageIndex + 1) + " of " + IntToStr(count));
+        PageLabel->SetCaption(PageText(FReport->GetPreviewTexts().Page, count == 0 ? 0 : Pane->PageIndex + 1, count));
         FirstButton->SetEnabled(Pane->PageIndex > 0);
         PriorButton->SetEnabled(Pane->PageIndex > 0);
         NextButton->SetEnabled(Pane->PageIndex < count - 1);

@@ -213,6 +213,14 @@ private:
 enum TQuickRepOption { FirstPageHeader, LastPageFooter };
 using TQuickRepOptions = TSet<TQuickRepOption>;
 
+// The words of the preview window's print and close buttons and of its page counter, whose two "%s"
+// take the page shown and the number of pages. A program gives its own language here.
+struct TQRPreviewTexts {
+    AnsiString Print = "Print";
+    AnsiString Close = "Close";
+    AnsiString Page = "Page %s of %s";
+};
+
 using TQRNotifyOperationEvent = std::function<void(TObject* sender, bool& moreData)>;
 using TQRReportBeforePrintEvent = std::function<void(TQuickRep* sender, bool& printReport)>;
 
@@ -258,6 +266,8 @@ public:
     // its own, with page navigation and a print button; PreviewModal returns when it is closed.
     void Preview();
     void PreviewModal();
+    const TQRPreviewTexts& GetPreviewTexts() const { return FPreviewTexts; }
+    void SetPreviewTexts(const TQRPreviewTexts& value) { FPreviewTexts = value; }
     // Prepares and prints all pages on the process's printer.
     void Print();
     // Prepares and writes all pages into a PDF file.
@@ -284,6 +294,7 @@ private:
     std::unique_ptr<TQRPageSetup> FPage;
     TDataSet* FDataSet = nullptr;
     AnsiString FReportTitle;
+    TQRPreviewTexts FPreviewTexts;
     TQuickRepOptions FOptions{FirstPageHeader, LastPageFooter};
     std::vector<TQRPage> FPages;
     int FPageNumber = 0;
