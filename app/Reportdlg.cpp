@@ -421,13 +421,14 @@ void KeepApart(TQRLabel* caption, TQRLabel* value)
 }
 
 // A value that would run past the band's edge (a long company name or address) takes a smaller font
-// rather than lose its end at the paper's edge; at the smallest font it wraps onto a second line, which
-// the smaller font leaves room for.
+// rather than lose its end at the paper's edge, but no smaller than three quarters of its own, so that
+// it stays readable beside its caption; at that size it wraps onto further lines.
 void FitInto(TQRLabel* value, int right)
 {
     TFont* font = value->GetFont();
     const int room = right - value->GetLeft();
-    while (font->GetSize() > 6 && PrintedWidth(font, value->GetCaption()) > room)
+    const int smallest = std::max(6, (font->GetSize() * 3 + 3) / 4);
+    while (font->GetSize() > smallest && PrintedWidth(font, value->GetCaption()) > room)
         font->SetSize(font->GetSize() - 1);
     if (PrintedWidth(font, value->GetCaption()) <= room)
         return;
@@ -465,10 +466,20 @@ void FitInto(TQRLabel* value, int right)
     value->SetHeight(QRWrappedTextHeight(font, value->GetCaption(), room));
 }
 
-// The height a line of text takes on paper, its descenders included.
+// The height a line of text takes on paper, its descenders included. As with the width, the printer's
+// resolution sets the font a little larger than the screen's measure says: the tallest measure counts,
+// or the next line (or what follows the header) covers the descenders of the one above.
 int LineHeight(TFont* font)
 {
-    return QRTextExtent(font, "\xC3\x89g|").cy + 1;
+    const AnsiString sample = "\xC3\x89g|";
+    int height = QRTextExtent(font, sample).cy;
+    for (int scale : {4, 8, 12}) {
+        TFont printerFont;
+        printerFont.Assign(font);
+        printerFont.SetSize(font->GetSize() * scale);
+        height = std::max(height, (QRTextExtent(&printerFont, sample).cy + scale - 1) / scale);
+    }
+    return height + 1;
 }
 
 int LabelHeight(TQRLabel* label)
@@ -491,9 +502,11 @@ int StackLines(std::initializer_list<THeaderLine> lines, int top, int right)
     for (const THeaderLine& line : lines) {
         FitInto(line.Value, right);
         const int lineTop = std::max(next, std::min(line.Caption->GetTop(), line.Value->GetTop()));
-        line.Caption->SetTop(lineTop);
-        line.Value->SetTop(lineTop);
-        next = lineTop + std::max(LabelHeight(line.Caption), LabelHeight(line.Value));
+        // The smaller text moves down so that both stand on one baseline.
+        const int rise = QRTextAscent(line.Caption->GetFont()) - QRTextAscent(line.Value->GetFont());
+        line.Caption->SetTop(lineTop + std::max(0, -rise));
+        line.Value->SetTop(lineTop + std::max(0, rise));
+        next = std::max(line.Caption->GetTop() + LabelHeight(line.Caption), line.Value->GetTop() + LabelHeight(line.Value));
     }
     return next;
 }

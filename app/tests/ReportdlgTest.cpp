@@ -607,6 +607,75 @@ TEST_F(ReportDlg, EveryTextOfTheHeaderIsPrintedWholeAndClearOfTheOthersInBothRep
     }
 }
 
+// The lowest row of a word's ink on the printed page (points from the top), read from a picture of the
+// word's box and a little below it (not as far as the next line) at 600 dpi; -1 without ink.
+double InkBottom(const AnsiString& pdf, const TPrintedWord& word, const std::filesystem::path& picture)
+{
+    const double dpi = 600, below = 1.5;
+    const int x = static_cast<int>(word.x0 * dpi / 72), y = static_cast<int>(word.y0 * dpi / 72);
+    const int w = static_cast<int>((word.x1 - word.x0) * dpi / 72) + 1;
+    const int h = static_cast<int>((word.y1 - word.y0 + below) * dpi / 72) + 1;
+    const std::string command = "pdftoppm -f 1 -l 1 -r 600 -gray -singlefile -x " + std::to_string(x) + " -y " +
+                                std::to_string(y) + " -W " + std::to_string(w) + " -H " + std::to_string(h) + " '" +
+                                pdf + "' '" + picture.string() + "'";
+    EXPECT_EQ(std::system(command.c_str()), 0);
+    std::ifstream in(picture.string() + ".pgm", std::ios::binary);
+    std::string magic;
+    int width = 0, height = 0, maximum = 0;
+    in >> magic >> width >> height >> maximum;
+    in.get();
+    std::vector<unsigned char> grey(static_cast<size_t>(width) * static_cast<size_t>(height));
+    in.read(reinterpret_cast<char*>(grey.data()), static_cast<std::streamsize>(grey.size()));
+    for (int row = height - 1; row >= 0; --row)
+        for (int column = 0; column < width; ++column)
+            if (grey[static_cast<size_t>(row) * static_cast<size_t>(width) + static_cast<size_t>(column)] < 128)
+                return (y + row + 1) * 72 / dpi;
+    return -1;
+}
+
+TEST_F(ReportDlg, TheHeadersLastRowKeepsItsDescendersAndALongKilnNameStandsReadableOnItsCaptionsBaseline)
+{
+    const AnsiString longName = "Komora za parenje bukve i hrasta, severna hala 12A";  // 50 characters
+    Execute("UPDATE KilnTable SET Name = '" + longName + "' WHERE KilnID = 3");
+    struct Report {
+        const char* what;
+        TUktButton* TGenIzvestajForm::*button;
+    } reports[] = {{"graphic", &TGenIzvestajForm::Button1}, {"text", &TGenIzvestajForm::Button3}};
+    for (const Report& r : reports) {
+        SCOPED_TRACE(r.what);
+        const AnsiString pdf = Pdf((std::string(r.what) + ".pdf").c_str());
+        TReportDlg dialog(nullptr, 0);
+        OpenReport(
+            dialog, 1, [&](TGenIzvestajForm& options) { (options.*r.button)->Click(); },
+            [&](TQuickRep* report, TCustomForm*) { report->ExportToPdf(pdf); });
+        const std::vector<TPrintedWord> words = PrintedWords(pdf, Folder / "boxes.html");
+        auto find = [&](const std::string& text) -> const TPrintedWord* {
+            for (const TPrintedWord& w : words)
+                if (w.text == text)
+                    return &w;
+            return nullptr;
+        };
+        // A word's baseline: its box ends the font's descent below it, a fixed share of the box's height.
+        auto baseline = [](const TPrintedWord& w) { return w.y1 - (w.y1 - w.y0) * 0.19; };
+        const TPrintedWord* caption = find("Komora:");
+        const TPrintedWord* first = find("Komora");
+        ASSERT_TRUE(caption && first);
+        // The name is set in no less than three quarters of its caption's size, on the caption's baseline.
+        EXPECT_GE(first->y1 - first->y0, 0.7 * (caption->y1 - caption->y0));
+        EXPECT_NEAR(baseline(*first), baseline(*caption), 1.0);
+        // The last row's g and j reach down as far as the font lets them: nothing covers or cuts them.
+        const TPrintedWord* lastRow = nullptr;
+        for (const TPrintedWord& w : words)
+            if (w.text == "broj:" && w.y0 > caption->y0 && (!lastRow || w.y0 > lastRow->y0))
+                lastRow = &w;
+        ASSERT_NE(lastRow, nullptr);
+        const double ink = InkBottom(pdf, *lastRow, Folder / "word");
+        // The tail of a j ends a few hundredths of the line's height above the end of the font's box; a
+        // cut one ends higher.
+        EXPECT_GT(ink, lastRow->y1 - 0.035 * (lastRow->y1 - lastRow->y0)) << "the ink of \"broj:\" ends at " << ink << " pt, its box at " << lastRow->y1;
+    }
+}
+
 TEST_F(ReportDlg, EveryCaptionOfALanguageFileIsPrintedClearOfTheValuesInBothReports)
 {
     // A language whose captions of the header and of the table's columns are far wider than the places

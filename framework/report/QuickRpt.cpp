@@ -46,6 +46,17 @@ int QRWrappedTextHeight(TFont* font, const AnsiString& text, int width)
     return rect.Height();
 }
 
+int QRTextAscent(TFont* font)
+{
+    static TBitmap measure;
+    if (measure.GetWidth() == 0)
+        measure.SetSize(1, 1);
+    TCanvas* canvas = measure.GetCanvas();
+    canvas->GetFont()->Assign(font);
+    TEXTMETRIC metrics{};
+    return GetTextMetrics(canvas->GetHandle(), &metrics) ? metrics.tmAscent : canvas->TextHeight(AnsiString("E"));
+}
+
 void TQRFrame::Assign(TPersistent* source)
 {
     auto* frame = dynamic_cast<TQRFrame*>(source);
@@ -147,6 +158,10 @@ void TQRPage::Draw(TCanvas* canvas, TPoint origin, int dpi) const
             format += op.Alignment == taCenter ? tfCenter : op.Alignment == taRightJustify ? tfRight : tfLeft;
             format += op.WordWrap ? tfWordBreak : tfSingleLine;
             TRect textRect = rect;
+            // A line is as high as its font at the resolution it is drawn at: a box measured at the screen's
+            // resolution may end above the descenders of the same text set at a printer's.
+            if (!op.WordWrap)
+                textRect.Bottom = std::max(textRect.Bottom, textRect.Top + canvas->TextHeight(op.Text) + 1);
             if (op.GrowToText && !op.WordWrap) {
                 const int extra = canvas->TextWidth(op.Text) + 1 - textRect.Width();
                 if (extra > 0) {

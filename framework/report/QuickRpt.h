@@ -23,6 +23,9 @@ int MillimetresToPixels(double millimetres);
 TSize QRTextExtent(TFont* font, const AnsiString& text);
 // The height text takes in font at 96 dpi when it is wrapped at width.
 int QRWrappedTextHeight(TFont* font, const AnsiString& text, int width);
+// How far the font's letters rise above the line's baseline (96-dpi pixels): texts of different sizes
+// on one line share a baseline when their tops differ by the difference of their ascents.
+int QRTextAscent(TFont* font);
 
 // Which sides of a component or band get a line.
 class TQRFrame : public TPersistent {
