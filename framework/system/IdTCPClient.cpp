@@ -10,7 +10,6 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <mutex>
-#include <vector>
 #include <netdb.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
@@ -86,16 +85,17 @@ void DropHeldRun(int fd, const AnsiString& term, AnsiString& buffer, bool& dropp
     int held = 0;
     if (::ioctl(fd, FIONREAD, &held) != 0 || held <= 0)
         return;
-    std::vector<char> chunk(std::min<size_t>(static_cast<size_t>(held), 256 * 1024));
+    // On the stack: a flood read into fresh heap blocks, call after call, is memory the process keeps.
+    char chunk[32 * 1024];
     size_t left = static_cast<size_t>(held);
     while (left > 0 && dropping) {
-        const ssize_t n = ::recv(fd, chunk.data(), std::min(chunk.size(), left), MSG_DONTWAIT);
+        const ssize_t n = ::recv(fd, chunk, std::min(sizeof chunk, left), MSG_DONTWAIT);
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0)
             return;   // nothing more now, or an end or error the read itself will meet
         left -= static_cast<size_t>(n);
-        buffer.append(chunk.data(), static_cast<size_t>(n));
+        buffer.append(chunk, static_cast<size_t>(n));
         const size_t at = buffer.find(term);
         if (at != AnsiString::npos) {
             buffer.erase(0, at + term.size());
