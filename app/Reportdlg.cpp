@@ -420,6 +420,22 @@ void KeepApart(TQRLabel* caption, TQRLabel* value)
         value->SetLeft(right + gap);
 }
 
+// The height a line of text takes on paper, its descenders included. As with the width, the printer's
+// resolution sets the font a little larger than the screen's measure says: the tallest measure counts,
+// or the next line (or what follows the header) covers the descenders of the one above.
+int LineHeight(TFont* font)
+{
+    const AnsiString sample = "\xC3\x89g|";
+    int height = QRTextExtent(font, sample).cy;
+    for (int scale : {4, 8, 12}) {
+        TFont printerFont;
+        printerFont.Assign(font);
+        printerFont.SetSize(font->GetSize() * scale);
+        height = std::max(height, (QRTextExtent(&printerFont, sample).cy + scale - 1) / scale);
+    }
+    return height + 1;
+}
+
 // A value that would run past the band's edge (a long company name or address) takes a smaller font
 // rather than lose its end at the paper's edge, but no smaller than three quarters of its own, so that
 // it stays readable beside its caption; at that size it wraps onto further lines.
@@ -463,23 +479,9 @@ void FitInto(TQRLabel* value, int right)
     value->SetAutoSize(false);
     value->SetWordWrap(true);
     value->SetWidth(room);
-    value->SetHeight(QRWrappedTextHeight(font, value->GetCaption(), room));
-}
-
-// The height a line of text takes on paper, its descenders included. As with the width, the printer's
-// resolution sets the font a little larger than the screen's measure says: the tallest measure counts,
-// or the next line (or what follows the header) covers the descenders of the one above.
-int LineHeight(TFont* font)
-{
-    const AnsiString sample = "\xC3\x89g|";
-    int height = QRTextExtent(font, sample).cy;
-    for (int scale : {4, 8, 12}) {
-        TFont printerFont;
-        printerFont.Assign(font);
-        printerFont.SetSize(font->GetSize() * scale);
-        height = std::max(height, (QRTextExtent(&printerFont, sample).cy + scale - 1) / scale);
-    }
-    return height + 1;
+    // Each of its lines as high as the printer sets it.
+    const int lines = static_cast<int>(std::count(wrapped.begin(), wrapped.end(), '\n')) + 1;
+    value->SetHeight(std::max(QRWrappedTextHeight(font, value->GetCaption(), room), lines * LineHeight(font)));
 }
 
 int LabelHeight(TQRLabel* label)
