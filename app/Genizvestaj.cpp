@@ -331,6 +331,15 @@ void TGenIzvestajForm::Button1Click(TObject*)
         edit->SelectAll();
         return;
     }
+    // A chart axis whose top is not above its bottom draws no curve at all: such a range is refused as a
+    // number off the range is, with the maximum to be typed again.
+    if (TMax->GetPosition() <= TMin->GetPosition()) {
+        SetModalResult(mrNone);
+        if (GetVisible() && TMaxEdit->CanFocus())
+            TMaxEdit->SetFocus();
+        TMaxEdit->SelectAll();
+        return;
+    }
     ReportStart = StartTime->GetDateTime();
     ReportEnd = EndTime->GetDateTime();
     if (!(ReportStart < ReportEnd)) {

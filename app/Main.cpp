@@ -460,7 +460,7 @@ bool TMainForm::RunStartUp()
             // A second program on the same database would record every kiln twice: the folder's lock says
             // who holds it, and this program ends.
             try {
-                FFolderLock = std::make_unique<TFolderLock>(DatabaseFolder);
+                FFolderLock = std::make_unique<TFolderLock>(DatabaseFolder, WideToAnsi(StrFolderZauzet));
             } catch (const EFolderInUse& inUse) {
                 DataModule1->ADOConnection1->SetConnected(false);
                 ShowAppMessage(AnsiToWide(inUse.Message()));
@@ -506,7 +506,9 @@ bool TMainForm::RunStartUp()
         return false;
     if (!linkOpened) {
         ShowAppMessage(linkFailure);
-        if (setupRights && ShowAppMessage(StrDrugoPodesenje, mtWarning, TMsgDlgButtons{mbOK, mbCancel}) == mrOk)
+        // The link tried again while the failure was shown may have come up by itself: then there is
+        // nothing to mend.
+        if (setupRights && !LinkIsUp() && ShowAppMessage(StrDrugoPodesenje, mtWarning, TMsgDlgButtons{mbOK, mbCancel}) == mrOk)
             CommunicationItemClick(this);
     }
     if (kilns == ktEmpty && setupRights) {

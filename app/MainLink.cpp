@@ -213,6 +213,15 @@ bool RetrySerialLink()
     return true;
 }
 
+bool LinkIsUp()
+{
+    if (!LinkReady)
+        return false;
+    if (ConnectionType == 0)
+        return !SerialToBeOpened;
+    return !GatewayToBeReached && TcpClient && TcpClient->Connected();
+}
+
 bool CloseLink(int connectionType)
 {
     if (connectionType == 1) {

@@ -39,6 +39,10 @@ void KeepReachingLink();
 // Tries once, without a word, to open the serial port KeepReachingLink left to it; true when the link
 // is ready now. The main window calls it from a timer.
 bool RetrySerialLink();
+// Whether the link of ConnectionType is up now: the serial port open (also by RetrySerialLink), or the
+// gateway connected and no longer left to the worker to reach. A link that failed at the start may
+// come up by itself while its failure is shown.
+bool LinkIsUp();
 
 // Closes the gateway connection (type 1) or the serial port (any other type). Closing a link that is
 // closed already does nothing; the serial handle is forgotten once closed. Returns true.

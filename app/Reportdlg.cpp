@@ -66,9 +66,10 @@ const TChargeColumn ChargeColumns[] = {
     {"EndTime", 158, "End time"},
 };
 
+constexpr int CommentColumn = 2;
 constexpr int KilnColumn = 3;
 // Room beside the text that the grid keeps in a cell (its inner margins and lines).
-constexpr int KilnColumnMargin = 8;
+constexpr int ColumnMargin = 8;
 
 // The measurements stay open only while a report uses them.
 struct TCloseOnExit {
@@ -155,6 +156,8 @@ TReportDlg::TReportDlg(TComponent* owner, int priority) : TForm(owner)
         column->SetReadOnly(AnsiString(chargeColumn.Field) != "Comment");
         column->GetTitle()->SetCaption(AnsiToWide(chargeColumn.Title));
     }
+    // Columns wider than the dialog are reached sideways.
+    DBGrid1->SetScrollBars(ssHorizontal);
     DBGrid1->SetDataSource(DataSource1);
     DBGrid1->OnDblClick = [this](TObject* sender) { DBGrid1DblClick(sender); };
 
@@ -210,25 +213,61 @@ void TReportDlg::FormShow(TObject*)
     OpenBtn->SetCaption(StrRepBOtvori);
     CancelBtn->SetCaption(StrRepBZatvori);
     DBGrid1->SetHint(StrRepHint);
-    FitKilnColumn();
+    if (auto* complete = dynamic_cast<TBooleanField*>(ADOChargeQuery->FindField("Complete")))
+        complete->SetDisplayValues(Text(StrRepDa) + ";" + Text(StrRepNe));
+    FitColumns();
 }
 
-void TReportDlg::FitKilnColumn()
+void TReportDlg::FitColumns()
 {
-    // The kiln column is as wide as the longest kiln name (and its title), so that no name is cut.
-    TUktColumn* column = DBGrid1->GetColumns()->GetColumn(KilnColumn);
+    // Every title is shown whole in the language's words (a Cyrillic title is wider than the design's
+    // column), and the kiln column is as wide as the longest kiln name.
     TCanvas* canvas = DBGrid1->GetCanvas();
-    canvas->GetFont()->Assign(column->GetFont());
-    int width = std::max(ChargeColumns[KilnColumn].Width, canvas->TextWidth(WideToAnsi(column->GetTitle()->GetCaption())));
+    int kilnTitleWidth = 0;
+    int commentTitleWidth = 0;
+    for (int i = 0; i < DBGrid1->GetColumns()->GetCount(); ++i) {
+        TUktColumn* column = DBGrid1->GetColumns()->GetColumn(i);
+        canvas->GetFont()->Assign(column->GetTitle()->GetFont());
+        const int titleWidth = canvas->TextWidth(WideToAnsi(column->GetTitle()->GetCaption())) + ColumnMargin;
+        if (i == KilnColumn)
+            kilnTitleWidth = std::max(ChargeColumns[KilnColumn].Width, titleWidth);
+        if (i == CommentColumn)
+            commentTitleWidth = titleWidth;
+        if (column->GetWidth() < titleWidth)
+            column->SetWidth(titleWidth);
+    }
+    TUktColumn* kiln = DBGrid1->GetColumns()->GetColumn(KilnColumn);
+    TUktColumn* comment = DBGrid1->GetColumns()->GetColumn(CommentColumn);
+    canvas->GetFont()->Assign(kiln->GetFont());
+    int width = kilnTitleWidth;
     if (ADOKilnQuery->GetActive()) {
         const TBookmark place = ADOKilnQuery->GetBookmark();
         ADOKilnQuery->DisableControls();
         for (ADOKilnQuery->First(); !ADOKilnQuery->GetEof(); ADOKilnQuery->Next())
-            width = std::max(width, canvas->TextWidth(ADOKilnQuery->FieldByName("Name")->GetAsString()));
+            width = std::max(width, canvas->TextWidth(ADOKilnQuery->FieldByName("Name")->GetAsString()) + ColumnMargin);
         ADOKilnQuery->GotoBookmark(place);
         ADOKilnQuery->EnableControls();
     }
-    column->SetWidth(width + KilnColumnMargin);
+    kiln->SetWidth(width);
+
+    // The operator picks a charge by its start: the list grows to show every column, as far as the
+    // screen allows. On a screen too narrow for that the kiln column and then the description give way,
+    // each down to its title, so that the start and end stay in view; a column dragged wider again is
+    // reached with the horizontal scroll bar.
+    const TRect screen = Screen->GetWorkAreaRect();
+    const int overflow = DBGrid1->GetGridWidth() - DBGrid1->GetClientWidth();
+    if (overflow > 0)
+        SetClientWidth(GetClientWidth() + std::min(overflow, std::max(0, screen.Width() - GetWidth())));
+    if (GetWidth() > screen.Width())
+        SetWidth(screen.Width());
+    SetLeft(screen.Left + (screen.Width() - GetWidth()) / 2);
+    for (const auto& [column, narrowest] : {std::pair{kiln, kilnTitleWidth}, std::pair{comment, commentTitleWidth}}) {
+        const int excess = DBGrid1->GetGridWidth() - DBGrid1->GetClientWidth();
+        if (excess > 0)
+            column->SetWidth(std::max(narrowest, column->GetWidth() - excess));
+    }
+    CancelBtn->SetLeft(GetClientWidth() - 12 - CancelBtn->GetWidth());
+    OpenBtn->SetLeft(CancelBtn->GetLeft() - 8 - OpenBtn->GetWidth());
 }
 
 void TReportDlg::DBNavigator1Click(TObject*, TNavigateBtn button)
@@ -324,6 +363,11 @@ namespace {
 template <class TReportForm>
 void SetHeaderTexts(TReportForm* form)
 {
+    TQRPreviewTexts preview;
+    preview.Print = Text(StrPregledStampaj);
+    preview.Close = Text(StrPregledZatvori);
+    preview.Page = Text(StrPregledStrana);
+    form->QuickRep1->SetPreviewTexts(preview);
     form->QRLabelID->SetCaption(Text(StrIdentBrojProcesa));
     form->QRLabelVreme->SetCaption(Text(StrVreme));
     form->QRLabelKomora->SetCaption(Text(StrKomora));
@@ -376,14 +420,31 @@ void KeepApart(TQRLabel* caption, TQRLabel* value)
         value->SetLeft(right + gap);
 }
 
+// The height a line of text takes on paper, its descenders included. As with the width, the printer's
+// resolution sets the font a little larger than the screen's measure says: the tallest measure counts,
+// or the next line (or what follows the header) covers the descenders of the one above.
+int LineHeight(TFont* font)
+{
+    const AnsiString sample = "\xC3\x89g|";
+    int height = QRTextExtent(font, sample).cy;
+    for (int scale : {4, 8, 12}) {
+        TFont printerFont;
+        printerFont.Assign(font);
+        printerFont.SetSize(font->GetSize() * scale);
+        height = std::max(height, (QRTextExtent(&printerFont, sample).cy + scale - 1) / scale);
+    }
+    return height + 1;
+}
+
 // A value that would run past the band's edge (a long company name or address) takes a smaller font
-// rather than lose its end at the paper's edge; at the smallest font it wraps onto a second line, which
-// the smaller font leaves room for.
+// rather than lose its end at the paper's edge, but no smaller than three quarters of its own, so that
+// it stays readable beside its caption; at that size it wraps onto further lines.
 void FitInto(TQRLabel* value, int right)
 {
     TFont* font = value->GetFont();
     const int room = right - value->GetLeft();
-    while (font->GetSize() > 6 && PrintedWidth(font, value->GetCaption()) > room)
+    const int smallest = std::max(6, (font->GetSize() * 3 + 3) / 4);
+    while (font->GetSize() > smallest && PrintedWidth(font, value->GetCaption()) > room)
         font->SetSize(font->GetSize() - 1);
     if (PrintedWidth(font, value->GetCaption()) <= room)
         return;
@@ -418,13 +479,9 @@ void FitInto(TQRLabel* value, int right)
     value->SetAutoSize(false);
     value->SetWordWrap(true);
     value->SetWidth(room);
-    value->SetHeight(QRWrappedTextHeight(font, value->GetCaption(), room));
-}
-
-// The height a line of text takes on paper, its descenders included.
-int LineHeight(TFont* font)
-{
-    return QRTextExtent(font, "\xC3\x89g|").cy + 1;
+    // Each of its lines as high as the printer sets it.
+    const int lines = static_cast<int>(std::count(wrapped.begin(), wrapped.end(), '\n')) + 1;
+    value->SetHeight(std::max(QRWrappedTextHeight(font, value->GetCaption(), room), lines * LineHeight(font)));
 }
 
 int LabelHeight(TQRLabel* label)
@@ -447,9 +504,11 @@ int StackLines(std::initializer_list<THeaderLine> lines, int top, int right)
     for (const THeaderLine& line : lines) {
         FitInto(line.Value, right);
         const int lineTop = std::max(next, std::min(line.Caption->GetTop(), line.Value->GetTop()));
-        line.Caption->SetTop(lineTop);
-        line.Value->SetTop(lineTop);
-        next = lineTop + std::max(LabelHeight(line.Caption), LabelHeight(line.Value));
+        // The smaller text moves down so that both stand on one baseline.
+        const int rise = QRTextAscent(line.Caption->GetFont()) - QRTextAscent(line.Value->GetFont());
+        line.Caption->SetTop(lineTop + std::max(0, -rise));
+        line.Value->SetTop(lineTop + std::max(0, rise));
+        next = std::max(line.Caption->GetTop() + LabelHeight(line.Caption), line.Value->GetTop() + LabelHeight(line.Value));
     }
     return next;
 }

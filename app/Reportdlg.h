@@ -55,7 +55,7 @@ private:
     void BuildGraphicReport(const TChargeHeader& charge);
     void BuildTextReport(const TChargeHeader& charge);
     void OpenMeasurements(int chargeId);
-    void FitKilnColumn();
+    void FitColumns();
 
     TQuickRep* FReport = nullptr;
 };

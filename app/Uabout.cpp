@@ -2,6 +2,7 @@
 
 #include "app/Uabout.h"
 
+#include "app/AppMessages.h"
 #include "bus/BusTexts.h"
 
 #include "language/Ulanguage.h"
@@ -128,6 +129,8 @@ void TFormAbout::FormShow(TObject* sender)
     SetCaption(WideToAnsi(StrAboutCaption));
     LabelApplication->SetCaption(WideToAnsi(StrMasterCaption));
     LabelVer->SetCaption(WideToAnsi(StrVersion) + GetFileInfo(sender, "FileVersion"));
+    LabelInfo1->SetCaption(WideToAnsi(StrAboutNadzor));
+    LabelInfo3->SetCaption(WideToAnsi(StrAboutPrava));
     ButtonOK->SetVisible(true);
     LayOut();
 }
@@ -167,9 +170,11 @@ void TFormAbout::ButtonOKClick(TObject*)
 
 void TFormAbout::LabelLinkClick(TObject*)
 {
-    // A browser that cannot be started goes to the application's error message like any failed command.
-    if (!OpenWebAddress(MakerWebAddress))
-        throw Exception(WideToUtf8(FormatText(StrNoBrowser, {Utf8ToWide(MakerWebAddress)})));
+    // A browser that cannot be started goes to the application's error message like any failed command;
+    // an opener that starts but finds no browser to take the address says so once it has ended.
+    const WideString noBrowser = FormatText(StrNoBrowser, {Utf8ToWide(MakerWebAddress)});
+    if (!OpenWebAddress(MakerWebAddress, [noBrowser] { ShowAppMessage(noBrowser); }))
+        throw Exception(WideToUtf8(noBrowser));
 }
 
 int RunFormAbout()

@@ -383,7 +383,7 @@ TEST_F(ChargeRecordingTest, AReadOnlyDatabaseIsReportedOnceForEveryWindowUntilIt
     ASSERT_EQ(Messages.Shown.size(), 1u);
     const WideString& text = Messages.Shown[0].Text;
     EXPECT_EQ(text.find(u"\\r\\n"), WideString::npos);
-    EXPECT_EQ(text.rfind(u"Unable to access database.\nOrginal system message:  - ", 0), 0u) << WideToUtf8(text);
+    EXPECT_EQ(text.rfind(u"Aplikacija ne može da pristupi bazi podataka.\nPoruka sistema:  - ", 0), 0u) << WideToUtf8(text);
 
     SetFileWritable(file, true);
     Clock->Advance(Tick);

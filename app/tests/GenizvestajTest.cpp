@@ -233,6 +233,10 @@ TEST_F(GenIzvestaj, TheTemperatureRangeIsTypedAsWholeNumbersAndANonNumberKeepsTh
         {"a minus only in front", u"2-5", u"80", u"25", u"80", true, 25, 80},
         {"an empty edit", u"", u"80", u"", u"80", false, 25, 80},
         {"outside the range", u"10", u"12345", u"10", u"12345", false, 10, 80},
+        // An axis whose top is not above its bottom would draw an empty chart.
+        {"a maximum below the minimum", u"90", u"40", u"90", u"40", false, 90, 40},
+        {"a maximum equal to the minimum", u"50", u"50", u"50", u"50", false, 50, 50},
+        {"a range of one degree", u"-1", u"0", u"-1", u"0", true, -1, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -119,8 +119,8 @@ TEST(LanguageTexts, TableHoldsEveryTextOnceWithItsKey)
             EXPECT_EQ(WideString(text.Key), WideString(text.Name));
         EXPECT_FALSE(WideString(text.Default).empty());
     }
-    // The 415 texts of the language files, then the fifty-two the program added at the end.
-    EXPECT_EQ(LanguageTextCount, 467);
+    // The 415 texts of the language files, then the sixty the program added at the end.
+    EXPECT_EQ(LanguageTextCount, 475);
 }
 
 TEST_F(LanguageTest, BuiltInDefaultsKeepBackslashesAsCharacters)
@@ -129,7 +129,7 @@ TEST_F(LanguageTest, BuiltInDefaultsKeepBackslashesAsCharacters)
     EXPECT_EQ(StrInDigitalFilter, u"Input digital filter");
     EXPECT_EQ(StrSelectedChamber, u"Selected chamber\\nClick to start/stop auto cycling");
     EXPECT_EQ(StrMisplacedDevice, u"Misplaced device type with address: %s and ID %s.\\r\\nTry again?");
-    EXPECT_EQ(StrDBUnaccesible, u"Unable to access database.\\r\\nOrginal system message: ");
+    EXPECT_EQ(StrDBUnaccesible, u"Aplikacija ne može da pristupi bazi podataka.\\r\\nPoruka sistema: ");
     EXPECT_EQ(StrNoPristupCom, u"Aplikacija ne može da pristupi komunikacionom portu.");
     EXPECT_EQ(StrNemaSlobodneMemorije, u"Nema slobodne meorije!");
     EXPECT_EQ(StrThreadError, u"THREAD ERROR");

@@ -6,6 +6,7 @@
 #include "app/Child.h"
 #include "app/KomoreDlg.h"
 #include "app/Main.h"
+#include "app/MainLink.h"
 #include "app/OptionForm.h"
 #include "app/PasswordForm.h"
 #include "app/Reportdlg.h"
@@ -17,6 +18,7 @@
 #include "framework/chart/Chart.h"
 #include "framework/controls/ComCtrls.h"
 #include "framework/core/TextCodec.h"
+#include "framework/system/EventLoop.h"
 #include "framework/system/InstanceLock.h"
 #include "framework/system/Registry.h"
 #include "framework/system/TcpServer.h"
@@ -29,6 +31,7 @@
 #include "AppTestSupport.h"
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -266,11 +269,17 @@ TEST_F(MainFormTest, ASecondProgramOnTheSameDatabaseIsToldWhoHoldsItAndEnds)
 {
     CreateDatabase({{"Komora A", 11, 0, true}});
     LinkToSimulator();
-    TFolderLock first(Folder.string());   // another program holds the database folder
+    TFolderLock first(Folder.string(), "%s");   // another program holds the database folder
     MakeForm();
     EXPECT_FALSE(Form->RunStartUp());
     ASSERT_EQ(Messages.Shown.size(), 1u);
-    EXPECT_NE(Messages.Shown[0].Text.find(u"in use by another instance"), WideString::npos) << WideToAnsi(Messages.Shown[0].Text);
+    // In the program's language, the holder filled in.
+    const WideString inUse = StrFolderZauzet;
+    const WideString shown = Messages.Shown[0].Text;
+    EXPECT_EQ(shown.rfind(inUse.substr(0, inUse.find(u"%s")), 0), 0u) << WideToAnsi(shown);
+    EXPECT_NE(shown.find(AnsiToWide(Folder.string())), WideString::npos) << WideToAnsi(shown);
+    EXPECT_NE(shown.find(u" " + AnsiToWide(IntToStr(static_cast<int>(getpid()))) + u" "), WideString::npos)
+        << WideToAnsi(shown);
     EXPECT_EQ(OpenWindows(), 0);
     EXPECT_TRUE(Script.ModalForms().empty());   // no login was asked for
 }
@@ -327,6 +336,34 @@ TEST_F(MainFormTest, AnAdministratorIsAskedAfterALinkFailureAndOkOpensCommunicat
     EXPECT_EQ(Messages.Shown[1].Text, StrDrugoPodesenje);
     EXPECT_EQ(Messages.Shown[1].Type, mtWarning);
     EXPECT_EQ(OpenWindows(), 1);
+}
+
+TEST_F(MainFormTest, AGatewayThatComesUpWhileItsFailureIsShownLeavesTheAdministratorUnasked)
+{
+    CreateDatabase({{"Komora A", 11, 0, true}}, true);
+    MakeForm();
+    LogInAs(u"marko", u"m1");
+    // While the failure is read, the gateway starts on the port the settings name and the program
+    // reaches it by itself.
+    bool linkUp = false;
+    Messages.WhileShown = [&] {
+        if (Messages.Shown.size() != 1)
+            return;
+        Simulator.AddDevice(11, TKvModel::KV14);
+        ASSERT_EQ(Simulator.StartTcp(TcpPort), TcpPort);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        // The chamber's polls are what reach the gateway: the program's time goes on.
+        while (!(linkUp = LinkIsUp()) && std::chrono::steady_clock::now() < deadline) {
+            Clock.Advance(100);
+            ProcessMessages();
+        }
+    };
+    EXPECT_TRUE(Form->RunStartUp());
+    ASSERT_TRUE(linkUp) << "the gateway was not reached";
+    EXPECT_EQ(Messages.Shown.size(), 1u);
+    EXPECT_EQ(Messages.Shown[0].Text.rfind(StrNoPristupServ + u" - ", 0), 0u);
+    EXPECT_FALSE(Shown(StrDrugoPodesenje));
+    EXPECT_EQ(Script.ModalForms().size(), 1u);  // the login only
 }
 
 TEST_F(MainFormTest, CancellingTheLinkQuestionOpensNoDialog)

@@ -251,11 +251,15 @@ TEST_F(ReportDlg, TheListShowsEveryChargeNewestFirstInItsSevenColumns)
         bool ReadOnly;
     } const columns[] = {
         {"ChargeID", 63, StrRepID, true},        {"Complete", 72, StrRepComplet, true},
-        {"Comment", 260, StrRepComment, false},  {"KilnName", -1, StrRepKilnName, true},
+        {"Comment", -1, StrRepComment, false},   {"KilnName", -1, StrRepKilnName, true},
         {"Channel", -1, StrRepChannel, true},    {"StartTime", 142, StrRepStart, true},
         {"EndTime", 158, StrRepEndT, true},
     };
     ASSERT_EQ(dialog.DBGrid1->GetColumns()->GetCount(), 7);
+    // The description has its design width where the screen has room for every column.
+    if (Screen->GetWorkAreaRect().Width() >= 880 + dialog.GetWidth() - dialog.GetClientWidth()) {
+        EXPECT_EQ(dialog.DBGrid1->GetColumns()->GetColumn(2)->GetWidth(), 260);
+    }
     for (int i = 0; i < 7; ++i) {
         SCOPED_TRACE(i);
         TUktColumn* column = dialog.DBGrid1->GetColumns()->GetColumn(i);
@@ -278,12 +282,8 @@ TEST_F(ReportDlg, TheListShowsEveryChargeNewestFirstInItsSevenColumns)
     EXPECT_TRUE(dialog.ADOFacilityTable->GetActive());
 }
 
-TEST_F(ReportDlg, TheListSpeaksTheLanguageAndItsKilnColumnShowsTheLongestNameWhole)
+TEST_F(ReportDlg, TheListSpeaksTheLanguage)
 {
-    const AnsiString longName = "Komora za parenje bukve i hrasta, severna hala 12A";  // 50 characters
-    ASSERT_EQ(longName.size(), 50u);
-    Execute("INSERT INTO KilnTable (KilnID, Name, DeviceAdr, DeviceType, Active) VALUES (4, '" + longName + "', 13, 0, 1)");
-    AddCharge(4, 4, 1, u"Orah", At(3, 3, 8, 0), At(3, 3, 9, 0));
     TReportDlg dialog(nullptr, 0);
     dialog.Show();
     // The built-in language is Serbian: the list's own words are too.
@@ -292,11 +292,107 @@ TEST_F(ReportDlg, TheListSpeaksTheLanguageAndItsKilnColumnShowsTheLongestNameWho
     EXPECT_EQ(dialog.CancelBtn->GetCaption(), WideString(u"Zatvori"));
     EXPECT_EQ(dialog.DBGrid1->GetColumns()->GetColumn(3)->GetTitle()->GetCaption(), WideString(u"Komora"));
     EXPECT_EQ(dialog.DBGrid1->GetColumns()->GetColumn(0)->GetTitle()->GetCaption(), WideString(u"Šarža br."));
-    // The long name's column is wider than the name in the grid's font: nothing is cut.
-    TUktColumn* column = dialog.DBGrid1->GetColumns()->GetColumn(3);
-    TCanvas* canvas = dialog.DBGrid1->GetCanvas();
-    canvas->GetFont()->Assign(column->GetFont());
-    EXPECT_GT(column->GetWidth(), canvas->TextWidth(longName) + 2) << "column " << column->GetWidth();
+}
+
+TEST_F(ReportDlg, ALongKilnNameLeavesEveryChargesStartAndEndInView)
+{
+    const AnsiString longName = "Komora za parenje bukve i hrasta, severna hala 12A";  // 50 characters
+    ASSERT_EQ(longName.size(), 50u);
+    Execute("INSERT INTO KilnTable (KilnID, Name, DeviceAdr, DeviceType, Active) VALUES (4, '" + longName + "', 13, 0, 1)");
+    AddCharge(4, 4, 1, u"Orah", At(3, 3, 8, 0), At(3, 3, 9, 0));
+    TReportDlg dialog(nullptr, 0);
+    dialog.Show();
+    TUktDBGrid* grid = dialog.DBGrid1;
+    const TRect screen = Screen->GetWorkAreaRect();
+    EXPECT_LE(dialog.GetWidth(), screen.Width());
+    EXPECT_GE(dialog.GetLeft(), screen.Left);
+    // The kiln column is as wide as the longest name where the screen has room for it and every other
+    // column; otherwise it (and then the description) gives way to the charge's start and end.
+    TUktColumn* kiln = grid->GetColumns()->GetColumn(3);
+    TCanvas* canvas = grid->GetCanvas();
+    canvas->GetFont()->Assign(kiln->GetFont());
+    if (kiln->GetWidth() <= canvas->TextWidth(longName) + 2) {
+        EXPECT_LE(grid->GetGridWidth(), grid->GetClientWidth());
+        EXPECT_EQ(dialog.GetWidth(), screen.Width());
+    }
+    // The start (column 5) and the end (column 6) of the newest charge, whole in the grid.
+    for (int column : {5, 6}) {
+        SCOPED_TRACE(column);
+        const TRect cell = grid->CellRect(column, 0);
+        EXPECT_GT(cell.Width(), 0);
+        EXPECT_LE(cell.Right, grid->GetClientWidth());
+        EXPECT_GE(cell.Width(), grid->GetColumns()->GetColumn(column)->GetWidth());
+    }
+    // The buttons stay inside the dialog, at its right edge.
+    EXPECT_LE(dialog.CancelBtn->GetBoundsRect().Right, dialog.GetClientWidth());
+    EXPECT_GE(dialog.OpenBtn->GetLeft(), dialog.DBNavigator1->GetBoundsRect().Right);
+
+    // A dialog narrower than its columns (a small screen) scrolls them sideways: the last column comes
+    // into view.
+    dialog.SetClientWidth(500);
+    EXPECT_TRUE(grid->CellRect(6, 0).Width() == 0 || grid->CellRect(6, 0).Right > grid->GetClientWidth());
+    grid->SetLeftCol(6);
+    const TRect end = grid->CellRect(6, 0);
+    EXPECT_GT(end.Width(), 0);
+    EXPECT_LE(end.Right, grid->GetClientWidth());
+    // The scroll bar that does it with the mouse.
+    EXPECT_TRUE(grid->GetScrollBars() == ssHorizontal || grid->GetScrollBars() == ssBoth);
+}
+
+TEST_F(ReportDlg, EachShippedLanguageNamesFinishedChargesShowsEveryTitleWholeAndPagesThePreview)
+{
+    const std::filesystem::path installed = std::filesystem::path(VD_BINARY_DIR) / "app" / "Language";
+    std::filesystem::copy(installed, Folder / "Language");
+    const AnsiString previousDir = GetCurrentDir();
+    ASSERT_TRUE(SetCurrentDir(Folder.string()));
+    Jezici = TLangTable();
+    ASSERT_TRUE(ReadAvailableLanguages());
+    struct Case {
+        AnsiString language;
+        AnsiString yes, no, print, close, page;
+    } cases[] = {
+        {"English", "Yes", "No", "Print", "Close", "Page 1 of 1"},
+        {"Srpski (latinica)", "Da", "Ne", "\xC5\xA0tampaj", "Zatvori", "Strana 1 od 1"},
+        {"\xD0\xA1\xD1\x80\xD0\xBF\xD1\x81\xD0\xBA\xD0\xB8 (\xD1\x9B\xD0\xB8\xD1\x80\xD0\xB8\xD0\xBB\xD0\xB8\xD1\x86\xD0\xB0)",
+         "\xD0\x94\xD0\xB0", "\xD0\x9D\xD0\xB5", "\xD0\xA8\xD1\x82\xD0\xB0\xD0\xBC\xD0\xBF\xD0\xB0\xD1\x98",
+         "\xD0\x97\xD0\xB0\xD1\x82\xD0\xB2\xD0\xBE\xD1\x80\xD0\xB8", "\xD0\xA1\xD1\x82\xD1\x80\xD0\xB0\xD0\xBD\xD0\xB0 1 \xD0\xBE\xD0\xB4 1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.language);
+        ASSERT_TRUE(CheckRequestLanguage(c.language));
+        SetActiveLanguage(Jezici.Active);
+        TReportDlg dialog(nullptr, 0);
+        dialog.Show();
+        // The finished column in the language's words: charge 1 is finished, charge 2 still runs.
+        TField* complete = dialog.ADOChargeQuery->FieldByName("Complete");
+        ASSERT_TRUE(dialog.ADOChargeQuery->Locate("ChargeID", TDbValue(1)));
+        EXPECT_EQ(complete->GetDisplayText(), c.yes);
+        ASSERT_TRUE(dialog.ADOChargeQuery->Locate("ChargeID", TDbValue(2)));
+        EXPECT_EQ(complete->GetDisplayText(), c.no);
+        // Every title whole, its last character (a full stop, say) included.
+        TCanvas* canvas = dialog.DBGrid1->GetCanvas();
+        for (int i = 0; i < dialog.DBGrid1->GetColumns()->GetCount(); ++i) {
+            TUktColumn* column = dialog.DBGrid1->GetColumns()->GetColumn(i);
+            canvas->GetFont()->Assign(column->GetTitle()->GetFont());
+            const AnsiString title = WideToAnsi(column->GetTitle()->GetCaption());
+            EXPECT_GT(column->GetWidth(), canvas->TextWidth(title) + 2) << title;
+        }
+        // The report's preview: its buttons and its page counter.
+        bool previewed = false;
+        OpenReport(
+            dialog, 3, [](TGenIzvestajForm& options) { options.Button1->Click(); },
+            [&](TQuickRep*, TCustomForm* preview) {
+                previewed = true;
+                EXPECT_NE(FindByCaption(preview, c.print), nullptr);
+                EXPECT_NE(FindByCaption(preview, c.close), nullptr);
+                EXPECT_NE(FindByCaption(preview, c.page), nullptr);
+            });
+        EXPECT_TRUE(previewed);
+        dialog.Hide();
+    }
+    SetActiveLanguage(0);
+    SetCurrentDir(previousDir);
+    Jezici = TLangTable();
 }
 
 TEST_F(ReportDlg, TheNavigatorOffersDeleteOnlyToAnAdministratorAndInsertOrCancelToNobody)
@@ -410,7 +506,7 @@ TEST_F(ReportDlg, TheTextReportPrintsTheHeaderAndExactlyTheMeasurementsOfTheChos
                 PdfPrinter->SetFileName(pdf);
                 return int(mrOk);
             });
-            TControl* print = FindByCaption(preview, "Print");
+            TControl* print = FindByCaption(preview, WideToAnsi(StrPregledStampaj));
             ASSERT_NE(print, nullptr);
             print->Click();
             EXPECT_EQ(dialogs.Pending(), 0);
@@ -508,6 +604,75 @@ TEST_F(ReportDlg, EveryTextOfTheHeaderIsPrintedWholeAndClearOfTheOthersInBothRep
                 headerBottom = std::max(headerBottom, w.y1 + 40);
         ASSERT_GT(headerBottom, 0);
         EXPECT_EQ(Overlapping(words, headerBottom), std::vector<std::string>{});
+    }
+}
+
+// The lowest row of a word's ink on the printed page (points from the top), read from a picture of the
+// word's box and a little below it (not as far as the next line) at 600 dpi; -1 without ink.
+double InkBottom(const AnsiString& pdf, const TPrintedWord& word, const std::filesystem::path& picture)
+{
+    const double dpi = 600, below = 1.5;
+    const int x = static_cast<int>(word.x0 * dpi / 72), y = static_cast<int>(word.y0 * dpi / 72);
+    const int w = static_cast<int>((word.x1 - word.x0) * dpi / 72) + 1;
+    const int h = static_cast<int>((word.y1 - word.y0 + below) * dpi / 72) + 1;
+    const std::string command = "pdftoppm -f 1 -l 1 -r 600 -gray -singlefile -x " + std::to_string(x) + " -y " +
+                                std::to_string(y) + " -W " + std::to_string(w) + " -H " + std::to_string(h) + " '" +
+                                pdf + "' '" + picture.string() + "'";
+    EXPECT_EQ(std::system(command.c_str()), 0);
+    std::ifstream in(picture.string() + ".pgm", std::ios::binary);
+    std::string magic;
+    int width = 0, height = 0, maximum = 0;
+    in >> magic >> width >> height >> maximum;
+    in.get();
+    std::vector<unsigned char> grey(static_cast<size_t>(width) * static_cast<size_t>(height));
+    in.read(reinterpret_cast<char*>(grey.data()), static_cast<std::streamsize>(grey.size()));
+    for (int row = height - 1; row >= 0; --row)
+        for (int column = 0; column < width; ++column)
+            if (grey[static_cast<size_t>(row) * static_cast<size_t>(width) + static_cast<size_t>(column)] < 128)
+                return (y + row + 1) * 72 / dpi;
+    return -1;
+}
+
+TEST_F(ReportDlg, TheHeadersLastRowKeepsItsDescendersAndALongKilnNameStandsReadableOnItsCaptionsBaseline)
+{
+    const AnsiString longName = "Komora za parenje bukve i hrasta, severna hala 12A";  // 50 characters
+    Execute("UPDATE KilnTable SET Name = '" + longName + "' WHERE KilnID = 3");
+    struct Report {
+        const char* what;
+        TUktButton* TGenIzvestajForm::*button;
+    } reports[] = {{"graphic", &TGenIzvestajForm::Button1}, {"text", &TGenIzvestajForm::Button3}};
+    for (const Report& r : reports) {
+        SCOPED_TRACE(r.what);
+        const AnsiString pdf = Pdf((std::string(r.what) + ".pdf").c_str());
+        TReportDlg dialog(nullptr, 0);
+        OpenReport(
+            dialog, 1, [&](TGenIzvestajForm& options) { (options.*r.button)->Click(); },
+            [&](TQuickRep* report, TCustomForm*) { report->ExportToPdf(pdf); });
+        const std::vector<TPrintedWord> words = PrintedWords(pdf, Folder / "boxes.html");
+        auto find = [&](const std::string& text) -> const TPrintedWord* {
+            for (const TPrintedWord& w : words)
+                if (w.text == text)
+                    return &w;
+            return nullptr;
+        };
+        // A word's baseline: its box ends the font's descent below it, a fixed share of the box's height.
+        auto baseline = [](const TPrintedWord& w) { return w.y1 - (w.y1 - w.y0) * 0.19; };
+        const TPrintedWord* caption = find("Komora:");
+        const TPrintedWord* first = find("Komora");
+        ASSERT_TRUE(caption && first);
+        // The name is set in no less than three quarters of its caption's size, on the caption's baseline.
+        EXPECT_GE(first->y1 - first->y0, 0.7 * (caption->y1 - caption->y0));
+        EXPECT_NEAR(baseline(*first), baseline(*caption), 1.0);
+        // The last row's g and j reach down as far as the font lets them: nothing covers or cuts them.
+        const TPrintedWord* lastRow = nullptr;
+        for (const TPrintedWord& w : words)
+            if (w.text == "broj:" && w.y0 > caption->y0 && (!lastRow || w.y0 > lastRow->y0))
+                lastRow = &w;
+        ASSERT_NE(lastRow, nullptr);
+        const double ink = InkBottom(pdf, *lastRow, Folder / "word");
+        // The tail of a j ends a few hundredths of the line's height above the end of the font's box; a
+        // cut one ends higher.
+        EXPECT_GT(ink, lastRow->y1 - 0.035 * (lastRow->y1 - lastRow->y0)) << "the ink of \"broj:\" ends at " << ink << " pt, its box at " << lastRow->y1;
     }
 }
 

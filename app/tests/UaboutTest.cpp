@@ -14,6 +14,8 @@
 #include "framework/testing/TestKit.h"
 
 #include "AppTestSupport.h"
+#include <algorithm>
+#include <cctype>
 #include <fstream>
 #include <filesystem>
 #include <chrono>
@@ -68,6 +70,70 @@ TEST(AboutBox, TheLinkOpensTheMakersAddressInTheBrowser)
         EXPECT_EQ(error.Message(), AnsiString("Adresa ") + MakerWebAddress + " ne moze da se otvori u pregledacu.");
     }
     SetDocumentLauncher(nullptr);
+}
+
+TEST(AboutBox, ALinkThatNoBrowserOpensIsToldToTheUser)
+{
+    TScratchFolder folder("vd-about-browser-");
+    // A desktop whose opener starts but finds no browser for the address: it ends with status 3.
+    const std::filesystem::path opener = folder.Path() / "xdg-open";
+    std::ofstream(opener) << "#!/bin/sh\nexit 3\n";
+    std::filesystem::permissions(opener, std::filesystem::perms::owner_all);
+    const AnsiString savedPath = GetEnvironmentVariable("PATH");
+    SetActiveLanguage(0);
+    SetDocumentLauncher(nullptr);
+    TMessageRecorder messages;
+    TFormAbout about(nullptr);
+    const WideString told = FormatText(StrNoBrowser, {Utf8ToWide(MakerWebAddress)});
+
+    struct Case {
+        const char* what;
+        std::filesystem::path path;
+    } cases[] = {
+        {"the opener finds no browser", folder.Path()},
+        {"there is no opener", folder.Path() / "empty"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        messages.Shown.clear();
+        setenv("PATH", c.path.c_str(), 1);
+        about.LabelLink->Click();
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (messages.Texts().empty() && std::chrono::steady_clock::now() < deadline)
+            ProcessMessages();
+        setenv("PATH", savedPath.c_str(), 1);
+        EXPECT_EQ(messages.Texts(), std::vector<WideString>{told});
+    }
+}
+
+TEST(AboutBox, TheCyrillicBoxShowsNoLatinLines)
+{
+    TScratchFolder folder("vd-about-languages-");
+    std::filesystem::copy(std::filesystem::path(VD_BINARY_DIR) / "app" / "Language", folder.Path() / "Language");
+    const AnsiString previousDir = GetCurrentDir();
+    ASSERT_TRUE(SetCurrentDir(folder.Path().string()));
+    Jezici = TLangTable();
+    ASSERT_TRUE(ReadAvailableLanguages());
+    ASSERT_TRUE(CheckRequestLanguage("\xD0\xA1\xD1\x80\xD0\xBF\xD1\x81\xD0\xBA\xD0\xB8 (\xD1\x9B\xD0\xB8\xD1\x80\xD0\xB8\xD0\xBB\xD0\xB8\xD1\x86\xD0\xB0)"));
+    SetActiveLanguage(Jezici.Active);
+
+    TFormAbout about(nullptr);
+    TUiScript script;
+    script.OnModal([&about](TCustomForm*) { about.ButtonOK->Click(); });
+    about.ShowModal();
+    // The title keeps the product's name, the maker's lines their own letters.
+    for (TLabel* label : {about.LabelVer, about.LabelInfo1, about.LabelInfo3}) {
+        const AnsiString text = label->GetCaption();
+        EXPECT_FALSE(text.empty()) << label->GetName();
+        EXPECT_TRUE(std::none_of(text.begin(), text.end(), [](char c) { return std::isalpha(static_cast<unsigned char>(c)); }))
+            << label->GetName() << ": " << text;
+    }
+    EXPECT_EQ(about.LabelInfo1->GetCaption(), WideToAnsi(StrAboutNadzor));
+    EXPECT_EQ(about.LabelInfo3->GetCaption(), WideToAnsi(StrAboutPrava));
+
+    SetActiveLanguage(0);
+    SetCurrentDir(previousDir);
+    Jezici = TLangTable();
 }
 
 TEST(MainWindowHelp, ContentsWithoutAHelpFileSaysSoAndAboutShowsTheBox)

@@ -170,6 +170,10 @@ WideString WithoutAccelerators(WideString text)
     return text;
 }
 
+// How long a wait for a menu's state may take before the test fails: a loaded machine opens a menu
+// late, and the wait ends as soon as the menu is there.
+constexpr Cardinal MenuWaitMs = 60000;
+
 // The entry of the open native menus whose text (without "&" marks) begins with prefix.
 std::optional<TNativeMenuEntry> MenuEntry(const WideString& prefix)
 {
@@ -510,14 +514,14 @@ TEST_F(DayWorkXTest, TheOperatorsDayFromTheLoginToAPrintedReportOfWhatTheProgram
     // A parameter through the panel's menu: Parameter table, Chamber1, the offset; one step up; Set.
     TKV14* panel = Panel(0);
     input.Click(ScreenPointOf(panel->Image1, {60, 40}), mbRight);
-    ASSERT_TRUE(WaitUntil([&] { return panel->PopupMenu->IsOpen(); }));
+    ASSERT_TRUE(WaitUntil([&] { return panel->PopupMenu->IsOpen(); }, MenuWaitMs));
     for (const WideString& entry : {StrMenuParTab, StrMenuChamber1, CaptionOfRow(*panel, RowOF1) + u": "}) {
         std::optional<TNativeMenuEntry> found;
-        ASSERT_TRUE(WaitUntil([&] { return (found = MenuEntry(entry)).has_value(); }))
+        ASSERT_TRUE(WaitUntil([&] { return (found = MenuEntry(entry)).has_value(); }, MenuWaitMs))
             << WideToUtf8(entry);
         input.Click(Centre(found->Bounds));
     }
-    ASSERT_TRUE(WaitUntil([&] { return panel->Panel2->GetVisible() && !panel->PopupMenu->IsOpen(); }));
+    ASSERT_TRUE(WaitUntil([&] { return panel->Panel2->GetVisible() && !panel->PopupMenu->IsOpen(); }, MenuWaitMs));
     ASSERT_TRUE(WaitUntil([&] { return panel->VrednostParametra->GetVisible(); }));
     input.Click(ScreenPointOf(panel->VrednostParametra, {panel->VrednostParametra->GetWidth() / 2, 3}));
     ASSERT_TRUE(WaitUntil([&] { return panel->VrednostEdit->GetText() == "0.1"; })) << panel->VrednostEdit->GetText();
@@ -529,17 +533,17 @@ TEST_F(DayWorkXTest, TheOperatorsDayFromTheLoginToAPrintedReportOfWhatTheProgram
     EXPECT_EQ(Simulator.GetRawValue(KilnAddress, "1OF"), "0.1");
     // The table opened again shows what the controller took, and so does the edit; Cancel.
     input.Click(ScreenPointOf(panel->Image1, {60, 40}), mbRight);
-    ASSERT_TRUE(WaitUntil([&] { return panel->PopupMenu->IsOpen(); }));
+    ASSERT_TRUE(WaitUntil([&] { return panel->PopupMenu->IsOpen(); }, MenuWaitMs));
     for (const WideString& entry : {StrMenuParTab, StrMenuChamber1, CaptionOfRow(*panel, RowOF1) + u": "}) {
         std::optional<TNativeMenuEntry> found;
-        ASSERT_TRUE(WaitUntil([&] { return (found = MenuEntry(entry)).has_value(); }))
+        ASSERT_TRUE(WaitUntil([&] { return (found = MenuEntry(entry)).has_value(); }, MenuWaitMs))
             << WideToUtf8(entry);
         if (entry != StrMenuParTab && entry != StrMenuChamber1) {
             EXPECT_EQ(WithoutAccelerators(found->Text), CaptionOfRow(*panel, RowOF1) + u": 0.1");
         }
         input.Click(Centre(found->Bounds));
     }
-    ASSERT_TRUE(WaitUntil([&] { return panel->Panel2->GetVisible() && !panel->PopupMenu->IsOpen(); }));
+    ASSERT_TRUE(WaitUntil([&] { return panel->Panel2->GetVisible() && !panel->PopupMenu->IsOpen(); }, MenuWaitMs));
     EXPECT_EQ(panel->VrednostEdit->GetText(), "0.1");
     person.ClickCentre(panel->CancelBtn);
     ASSERT_TRUE(WaitUntil([&] { return !panel->Panel2->GetVisible(); }));
@@ -742,8 +746,8 @@ TEST_F(DayWorkXTest, TheOperatorsDayFromTheLoginToAPrintedReportOfWhatTheProgram
     // proposes; then Close.
     std::atomic<bool> confirmed{false};
     script.OnModal([&](TCustomForm* form) {
-        TControl* print = WaitUntilExposed(form) ? FindByCaption(form, "Print") : nullptr;
-        TControl* close = print ? FindByCaption(form, "Close") : nullptr;
+        TControl* print = WaitUntilExposed(form) ? FindByCaption(form, WideToAnsi(StrPregledStampaj)) : nullptr;
+        TControl* close = print ? FindByCaption(form, WideToAnsi(StrPregledZatvori)) : nullptr;
         if (!print || !close) {
             ADD_FAILURE() << "no preview with Print and Close";
         } else {
@@ -1385,7 +1389,7 @@ TEST_F(DayWorkXTest, ChamberWindowsStayOpenInReachAndListedOnceWhateverTheOperat
     ASSERT_TRUE(input.WaitUntilHandled());
     input.Click(framePoint(11, 11));
     std::optional<TNativeMenuEntry> close;
-    ASSERT_TRUE(WaitUntil([&] { return (close = MenuEntry(u"Close")).has_value(); }))
+    ASSERT_TRUE(WaitUntil([&] { return (close = MenuEntry(u"Close")).has_value(); }, MenuWaitMs))
         << "the system menu did not open";
     input.Click(Centre(close->Bounds));
     ASSERT_TRUE(input.WaitUntilHandled());
@@ -1503,10 +1507,10 @@ TEST_F(DayWorkXTest, TheSetupMenuShowsItsEntriesInTheLanguageChosenFromItsLangua
     ASSERT_TRUE(language.has_value()) << "the Setup menu did not open";
     input.MoveTo(Centre(language->Bounds));
     std::optional<TNativeMenuEntry> cyrillic;
-    ASSERT_TRUE(WaitUntil([&] { return (cyrillic = MenuEntry(u"Српски")).has_value(); }, 5000))
+    ASSERT_TRUE(WaitUntil([&] { return (cyrillic = MenuEntry(u"Српски")).has_value(); }, MenuWaitMs))
         << "the language submenu did not open";
     input.Click(Centre(cyrillic->Bounds));
-    ASSERT_TRUE(WaitUntil([] { return StrMenuJezik == u"Језик"; }, 5000)) << "the language was not switched";
+    ASSERT_TRUE(WaitUntil([] { return StrMenuJezik == u"Језик"; }, MenuWaitMs)) << "the language was not switched";
     WaitUntil([] { return OpenNativeMenuEntries().empty(); });
 
     // Opened again, Setup lists every entry in the new language, the language item too, before any of
@@ -1584,7 +1588,7 @@ TEST_F(DayWorkXTest, TheChamberWindowsRangeButtonsTabsChartMenuAndMaximiseBoxAns
     auto chooseFromChartMenu = [&](const WideString& text) {
         input.Click(inPlot, mbRight);
         std::optional<TNativeMenuEntry> entry;
-        EXPECT_TRUE(WaitUntil([&] { return (entry = MenuEntry(text)).has_value(); }))
+        EXPECT_TRUE(WaitUntil([&] { return (entry = MenuEntry(text)).has_value(); }, MenuWaitMs))
             << "the chart's menu has no " << WideToUtf8(text);
         if (entry)
             input.Click(Centre(entry->Bounds));

@@ -214,8 +214,8 @@ TEST_F(DialogsOnScreen, AReportForATypedTimeRangePrintsTheDatabasesValuesToAPdfF
     // The preview: Print with the pointer, the dialog answers with the file, then Close.
     script.OnModal([&](TCustomForm* form) {
         if (WaitUntilExposed(form)) {
-            TControl* print = FindByCaption(form, "Print");
-            TControl* close = FindByCaption(form, "Close");
+            TControl* print = FindByCaption(form, WideToAnsi(StrPregledStampaj));
+            TControl* close = FindByCaption(form, WideToAnsi(StrPregledZatvori));
             if (print && close) {
                 input.Click(Middle(print));
                 EXPECT_TRUE(WaitUntil([&] { return dialogs.Pending() == 0; })) << "the print dialog never came";
@@ -596,7 +596,7 @@ TEST_F(DialogsOnScreen, WithNoPrintQueueThePrintDialogWritesThePdfFileItProposes
     std::atomic<bool> confirmed{false};
     script.OnModal([&](TCustomForm* form) { form->SetModalResult(mrTextReport); });
     script.OnModal([&](TCustomForm* form) {
-        TControl* print = WaitUntilExposed(form) ? FindByCaption(form, "Print") : nullptr;
+        TControl* print = WaitUntilExposed(form) ? FindByCaption(form, WideToAnsi(StrPregledStampaj)) : nullptr;
         if (print) {
             // A person at the screen: once the print dialog shows, Enter confirms what it proposes.
             std::thread person = PressEnterOnThePrintDialog(confirmed);
@@ -635,7 +635,7 @@ TEST_F(DialogsOnScreen, EachReportPrintedInOneSessionProposesAFileOfItsOwnTitle)
         std::atomic<bool> confirmed{false};
         script.OnModal([kind = kind](TCustomForm* form) { form->SetModalResult(kind); });
         script.OnModal([&](TCustomForm* form) {
-            TControl* print = WaitUntilExposed(form) ? FindByCaption(form, "Print") : nullptr;
+            TControl* print = WaitUntilExposed(form) ? FindByCaption(form, WideToAnsi(StrPregledStampaj)) : nullptr;
             if (print) {
                 std::thread person = PressEnterOnThePrintDialog(confirmed);
                 // The print dialog runs inside the wait once the click is taken; a click that reached

@@ -46,6 +46,17 @@ int QRWrappedTextHeight(TFont* font, const AnsiString& text, int width)
     return rect.Height();
 }
 
+int QRTextAscent(TFont* font)
+{
+    static TBitmap measure;
+    if (measure.GetWidth() == 0)
+        measure.SetSize(1, 1);
+    TCanvas* canvas = measure.GetCanvas();
+    canvas->GetFont()->Assign(font);
+    TEXTMETRIC metrics{};
+    return GetTextMetrics(canvas->GetHandle(), &metrics) ? metrics.tmAscent : canvas->TextHeight(AnsiString("E"));
+}
+
 void TQRFrame::Assign(TPersistent* source)
 {
     auto* frame = dynamic_cast<TQRFrame*>(source);
@@ -147,6 +158,10 @@ void TQRPage::Draw(TCanvas* canvas, TPoint origin, int dpi) const
             format += op.Alignment == taCenter ? tfCenter : op.Alignment == taRightJustify ? tfRight : tfLeft;
             format += op.WordWrap ? tfWordBreak : tfSingleLine;
             TRect textRect = rect;
+            // A line is as high as its font at the resolution it is drawn at: a box measured at the screen's
+            // resolution may end above the descenders of the same text set at a printer's.
+            if (!op.WordWrap)
+                textRect.Bottom = std::max(textRect.Bottom, textRect.Top + canvas->TextHeight(op.Text) + 1);
             if (op.GrowToText && !op.WordWrap) {
                 const int extra = canvas->TextWidth(op.Text) + 1 - textRect.Width();
                 if (extra > 0) {
@@ -749,6 +764,24 @@ private:
     TQuickRep* FReport;
 };
 
+// The page counter's text: its first "%s" takes the page, its second the count; a text with fewer
+// places leaves the rest out.
+AnsiString PageText(const AnsiString& text, int page, int count)
+{
+    const AnsiString values[] = {IntToStr(page), IntToStr(count)};
+    AnsiString result;
+    size_t next = 0;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '%' && i + 1 < text.size() && text[i + 1] == 's' && next < std::size(values)) {
+            result += values[next++];
+            ++i;
+        } else {
+            result += text[i];
+        }
+    }
+    return result;
+}
+
 class TQRPreviewForm : public TForm {
 public:
     TQRPreviewForm(TComponent* owner, TQuickRep* report) : TForm(owner), FReport(report)
@@ -775,8 +808,14 @@ public:
         PriorButton = button("<", 32, [this] { Show(Pane->PageIndex - 1); });
         NextButton = button(">", 32, [this] { Show(Pane->PageIndex + 1); });
         LastButton = button(">|", 32, [this] { Show(FReport->GetPageCount() - 1); });
-        PrintButton = button("Print", 70, [this] { PrintReport(); });
-        CloseButton = button("Close", 70, [this] { Close(); });
+        const TQRPreviewTexts& texts = report->GetPreviewTexts();
+        auto fitting = [this](const AnsiString& caption) {
+            // A language's longer word keeps its button wide enough to show it whole.
+            GetCanvas()->GetFont()->Assign(GetFont());
+            return std::max(70, GetCanvas()->TextWidth(caption) + 16);
+        };
+        PrintButton = button(texts.Print, fitting(texts.Print), [this] { PrintReport(); });
+        CloseButton = button(texts.Close, fitting(texts.Close), [this] { Close(); });
         CloseButton->SetCancel(true);
         PageLabel = new TLabel(this);
         PageLabel->SetParent(bar);
@@ -791,7 +830,7 @@ public:
     {
         const int count = FReport->GetPageCount();
         Pane->PageIndex = std::clamp(index, 0, std::max(0, count - 1));
-        PageLabel->SetCaption("Page " + IntToStr(count == 0 ? 0 : Pane->PageIndex + 1) + " of " + IntToStr(count));
+        PageLabel->SetCaption(PageText(FReport->GetPreviewTexts().Page, count == 0 ? 0 : Pane->PageIndex + 1, count));
         FirstButton->SetEnabled(Pane->PageIndex > 0);
         PriorButton->SetEnabled(Pane->PageIndex > 0);
         NextButton->SetEnabled(Pane->PageIndex < count - 1);

@@ -23,6 +23,9 @@ int MillimetresToPixels(double millimetres);
 TSize QRTextExtent(TFont* font, const AnsiString& text);
 // The height text takes in font at 96 dpi when it is wrapped at width.
 int QRWrappedTextHeight(TFont* font, const AnsiString& text, int width);
+// How far the font's letters rise above the line's baseline (96-dpi pixels): texts of different sizes
+// on one line share a baseline when their tops differ by the difference of their ascents.
+int QRTextAscent(TFont* font);
 
 // Which sides of a component or band get a line.
 class TQRFrame : public TPersistent {
@@ -213,6 +216,14 @@ private:
 enum TQuickRepOption { FirstPageHeader, LastPageFooter };
 using TQuickRepOptions = TSet<TQuickRepOption>;
 
+// The words of the preview window's print and close buttons and of its page counter, whose two "%s"
+// take the page shown and the number of pages. A program gives its own language here.
+struct TQRPreviewTexts {
+    AnsiString Print = "Print";
+    AnsiString Close = "Close";
+    AnsiString Page = "Page %s of %s";
+};
+
 using TQRNotifyOperationEvent = std::function<void(TObject* sender, bool& moreData)>;
 using TQRReportBeforePrintEvent = std::function<void(TQuickRep* sender, bool& printReport)>;
 
@@ -258,6 +269,8 @@ public:
     // its own, with page navigation and a print button; PreviewModal returns when it is closed.
     void Preview();
     void PreviewModal();
+    const TQRPreviewTexts& GetPreviewTexts() const { return FPreviewTexts; }
+    void SetPreviewTexts(const TQRPreviewTexts& value) { FPreviewTexts = value; }
     // Prepares and prints all pages on the process's printer.
     void Print();
     // Prepares and writes all pages into a PDF file.
@@ -284,6 +297,7 @@ private:
     std::unique_ptr<TQRPageSetup> FPage;
     TDataSet* FDataSet = nullptr;
     AnsiString FReportTitle;
+    TQRPreviewTexts FPreviewTexts;
     TQuickRepOptions FOptions{FirstPageHeader, LastPageFooter};
     std::vector<TQRPage> FPages;
     int FPageNumber = 0;

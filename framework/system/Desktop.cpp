@@ -150,7 +150,7 @@ bool OpenDocument(const AnsiString& path, std::function<void()> onFailure)
     return launcher ? launcher(resolved) : LaunchViewer(resolved, std::move(onFailure));
 }
 
-bool OpenWebAddress(const AnsiString& url)
+bool OpenWebAddress(const AnsiString& url, std::function<void()> onFailure)
 {
     const bool web = url.rfind("http://", 0) == 0 || url.rfind("https://", 0) == 0;
     const bool printable = std::all_of(url.begin(), url.end(), [](char c) {
@@ -165,7 +165,7 @@ bool OpenWebAddress(const AnsiString& url)
         launcher = Launcher;
     }
     // The address starts with its scheme, so the opener cannot take it for an option.
-    return launcher ? launcher(url) : LaunchViewer(url);
+    return launcher ? launcher(url) : LaunchViewer(url, std::move(onFailure));
 }
 
 bool OpenLink(const AnsiString& url)

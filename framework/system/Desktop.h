@@ -34,8 +34,10 @@ bool OpenDocument(const AnsiString& path, std::function<void()> onFailure = null
 
 // Opens a web address in the desktop's browser (through the same opener, without a shell). Only an
 // "http://" or "https://" address of printable characters without blanks is handed on; anything else
-// is refused (false) and nothing runs.
-bool OpenWebAddress(const AnsiString& url);
+// is refused (false) and nothing runs. The opener's start and end are told as OpenDocument tells them:
+// with onFailure given, it runs later on the user-interface thread when the opener cannot be started or
+// ends in failure (no browser takes the address, say).
+bool OpenWebAddress(const AnsiString& url, std::function<void()> onFailure = nullptr);
 
 // Opens a link of a document (a cell's anchor, say): "http://", "https://" and "ftp://" addresses in the
 // browser, "mailto:" addresses in the mail program, through the same opener without a shell. The scheme is

@@ -13,6 +13,7 @@
 #include <netdb.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <sys/time.h>
 #include <unistd.h>
@@ -73,6 +74,37 @@ bool SetReceiveLimit(int fd, Int64& current, Int64 limitMs)
     }
     current = limitMs;
     return true;
+}
+
+// Drops at once what the system holds of an over-long line, without waiting, in large reads: a peer
+// that flooded is then behind the client in one call, not in one small read per call. The bytes up to
+// the line's terminator go; those after it stay in buffer for the next lines (and dropping ends). Takes
+// no more than the system held when called, so a peer that goes on flooding cannot keep it here.
+void DropHeldRun(int fd, const AnsiString& term, AnsiString& buffer, bool& dropping)
+{
+    int held = 0;
+    if (::ioctl(fd, FIONREAD, &held) != 0 || held <= 0)
+        return;
+    // On the stack: a flood read into fresh heap blocks, call after call, is memory the process keeps.
+    char chunk[32 * 1024];
+    size_t left = static_cast<size_t>(held);
+    while (left > 0 && dropping) {
+        const ssize_t n = ::recv(fd, chunk, std::min(sizeof chunk, left), MSG_DONTWAIT);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return;   // nothing more now, or an end or error the read itself will meet
+        left -= static_cast<size_t>(n);
+        buffer.append(chunk, static_cast<size_t>(n));
+        const size_t at = buffer.find(term);
+        if (at != AnsiString::npos) {
+            buffer.erase(0, at + term.size());
+            dropping = false;
+            return;
+        }
+        // Only the bytes that may begin the terminator are kept.
+        buffer.erase(0, buffer.size() - std::min(buffer.size(), term.size() - 1));
+    }
 }
 
 } // namespace
@@ -272,12 +304,17 @@ AnsiString TIdTCPClient::ReadLn(const AnsiString& terminator, int timeoutMs)
             const size_t keep = std::min(FImpl->Buffer.size(), term.size() - 1);
             FImpl->Buffer.erase(0, FImpl->Buffer.size() - keep);
             searchFrom = 0;
-            if (!FImpl->DroppingOverLongLine) {
-                // Told once per over-long line; the next read goes on dropping it.
-                FImpl->DroppingOverLongLine = true;
+            const bool told = FImpl->DroppingOverLongLine;
+            FImpl->DroppingOverLongLine = true;
+            if (FImpl->Fd >= 0 && !FImpl->Closing)
+                DropHeldRun(FImpl->Fd, term, FImpl->Buffer, FImpl->DroppingOverLongLine);
+            if (!told) {
+                // Told once per over-long line; the next read goes on dropping what is left of it.
                 throw EIdReadLnMaxLineLengthExceeded("Max line length exceeded: more than " +
                                                      std::to_string(FMaxLineLength) + " bytes without a line end");
             }
+            if (!FImpl->DroppingOverLongLine)
+                continue;   // its end came: what follows is the next line
         }
         // The terminator may straddle the bytes already searched and the next ones.
         searchFrom = FImpl->Buffer.size() >= term.size() ? FImpl->Buffer.size() - term.size() + 1 : 0;

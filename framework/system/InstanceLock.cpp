@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstring>
 #include <ctime>
+#include <vector>
 
 #include <fcntl.h>
 #include <pwd.h>
@@ -13,6 +14,8 @@
 
 namespace {
 
+// The holder as the file keeps it: process, user, host and start time, separated by tabs, so that a
+// second instance can put them into its own words.
 AnsiString HolderText()
 {
     char host[256] = {};
@@ -23,23 +26,53 @@ AnsiString HolderText()
     std::tm local {};
     ::localtime_r(&now, &local);
     std::strftime(started, sizeof started, "%Y-%m-%d %H:%M:%S", &local);
-    return "process " + IntToStr(static_cast<int>(::getpid())) + " of user " +
-           AnsiString(user != nullptr ? user->pw_name : "?") + " on " + host + ", since " + started + "\n";
+    return IntToStr(static_cast<int>(::getpid())) + "\t" + AnsiString(user != nullptr ? user->pw_name : "?") + "\t" +
+           host + "\t" + started + "\n";
 }
 
-AnsiString ReadHolder(int fd)
+// The holder's four fields; "?" for any the file does not hold (a holder that has not written them yet).
+std::vector<AnsiString> ReadHolder(int fd)
 {
     char buffer[512] = {};
     const ssize_t n = ::pread(fd, buffer, sizeof buffer - 1, 0);
     AnsiString text = n > 0 ? AnsiString(buffer, static_cast<size_t>(n)) : AnsiString();
     while (!text.empty() && (text.back() == '\n' || text.back() == '\r'))
         text.pop_back();
-    return text.empty() ? AnsiString("a process that has not written its name yet") : text;
+    std::vector<AnsiString> fields;
+    size_t start = 0;
+    while (fields.size() < 4 && start <= text.size() && !text.empty()) {
+        size_t end = text.find('\t', start);
+        if (end == AnsiString::npos)
+            end = text.size();
+        fields.push_back(text.substr(start, end - start));
+        start = end + 1;
+    }
+    for (AnsiString& field : fields)
+        if (field.empty())
+            field = "?";
+    fields.resize(4, "?");
+    return fields;
+}
+
+// The program's text with its "%s" filled in order; a text from a language file may hold fewer or more.
+AnsiString FillIn(const AnsiString& text, const std::vector<AnsiString>& values)
+{
+    AnsiString result;
+    size_t next = 0;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '%' && i + 1 < text.size() && text[i + 1] == 's' && next < values.size()) {
+            result += values[next++];
+            ++i;
+        } else {
+            result += text[i];
+        }
+    }
+    return result;
 }
 
 }  // namespace
 
-TFolderLock::TFolderLock(const AnsiString& folder)
+TFolderLock::TFolderLock(const AnsiString& folder, const AnsiString& inUseText)
     : FFileName(IncludeTrailingPathDelimiter(folder.empty() ? AnsiString(".") : folder) + LockFileName)
 {
     FFd = ::open(FFileName.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
@@ -49,12 +82,13 @@ TFolderLock::TFolderLock(const AnsiString& folder)
         const int error = errno;
         if (error == EINTR)
             continue;
-        const AnsiString holder = error == EWOULDBLOCK ? ReadHolder(FFd) : AnsiString();
+        std::vector<AnsiString> holder = error == EWOULDBLOCK ? ReadHolder(FFd) : std::vector<AnsiString>();
         ::close(FFd);
         FFd = -1;
-        if (error == EWOULDBLOCK)
-            throw EFolderInUse("The folder " + folder + " is in use by another instance of the program (" + holder +
-                               "). Close that instance first.");
+        if (error == EWOULDBLOCK) {
+            holder.insert(holder.begin(), folder);
+            throw EFolderInUse(FillIn(inUseText, holder));
+        }
         throw EInOutError("Cannot lock " + FFileName + ": " + SysErrorMessage(error));
     }
     const AnsiString holder = HolderText();

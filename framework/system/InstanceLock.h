@@ -10,9 +10,11 @@ VD_DECLARE_EXCEPTION(EFolderInUse, Exception);
 class TFolderLock {
 public:
     // Takes the lock of the folder (the file LockFileName in it, created when missing). Raises
-    // EFolderInUse naming the holder (process, user, host, since when) when another instance has it,
-    // and EInOutError when the folder cannot take a lock file.
-    explicit TFolderLock(const AnsiString& folder);
+    // EFolderInUse when another instance has it, with the program's own words: inUseText, whose five
+    // "%s" take the folder and the holder's process number, user, host and start time in that order (a
+    // missing "%s" leaves its value out, a sixth stays as it is). Raises EInOutError when the folder
+    // cannot take a lock file.
+    TFolderLock(const AnsiString& folder, const AnsiString& inUseText);
     // Releases the lock; the file stays, so a waiting start never races a removal.
     ~TFolderLock();
     TFolderLock(const TFolderLock&) = delete;

@@ -47,6 +47,23 @@ sockaddr_un SocketAddress(const AnsiString& name, socklen_t& length)
     return address;
 }
 
+// Why the folder cannot hold this user's instance lock, or "" when it can: it must be a folder (not a
+// link to one) owned by this user that neither its group nor others may write to.
+AnsiString UnsafeFolderReason(const AnsiString& folder)
+{
+    struct stat st {};
+    if (lstat(folder.c_str(), &st) != 0)
+        return Format("Cannot examine the folder \"%s\" for the instance lock: %s", {folder, std::strerror(errno)});
+    if (!S_ISDIR(st.st_mode))
+        return Format("\"%s\" is not a folder: no instance lock is taken", {folder});
+    if (st.st_uid != geteuid())
+        return Format("The folder \"%s\" belongs to user %s, not to this user: no instance lock is taken",
+                      {folder, IntToStr(static_cast<Int64>(st.st_uid))});
+    if ((st.st_mode & (S_IWGRP | S_IWOTH)) != 0)
+        return Format("Others may write to the folder \"%s\": no instance lock is taken", {folder});
+    return AnsiString();
+}
+
 }  // namespace
 
 struct TSingleInstance::TImpl {
@@ -131,10 +148,20 @@ TInstanceClaim TSingleInstance::Acquire(const AnsiString& name, std::function<vo
         FErrorText = Format("Cannot create the folder \"%s\" for the instance lock: %s", {folder, std::strerror(errno)});
         return icFailed;
     }
+    // The folder sits where every local user may make one (/tmp): only a folder of this user that no one
+    // else can write to holds a lock that means another copy of this user's program.
+    FErrorText = UnsafeFolderReason(folder);
+    if (!FErrorText.empty())
+        return icFailed;
     auto impl = std::make_unique<TImpl>();
     impl->LockFd = open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (impl->LockFd < 0) {
         FErrorText = Format("Cannot open the instance lock \"%s\": %s", {file, std::strerror(errno)});
+        return icFailed;
+    }
+    struct stat lockFile {};
+    if (fstat(impl->LockFd, &lockFile) != 0 || !S_ISREG(lockFile.st_mode) || lockFile.st_uid != geteuid()) {
+        FErrorText = Format("The instance lock \"%s\" is not a file of this user: no lock is taken", {file});
         return icFailed;
     }
     if (flock(impl->LockFd, LOCK_EX | LOCK_NB) != 0) {

@@ -18,7 +18,8 @@ public:
     TSingleInstance& operator=(const TSingleInstance&) = delete;
 
     // Tries to become the one copy for name. Only a lock held by another process counts as another copy:
-    // any other failure (no folder for the lock, a file that cannot be opened) gives icFailed with the
+    // any other failure (no folder for the lock, a file that cannot be opened, a folder that is not this
+    // user's own or that others may write to, where a lock file proves nothing) gives icFailed with the
     // reason in ErrorText, and the caller runs normally. Acquired, the copy listens for requests to come
     // forward and hands each to onActivate on the UI thread.
     TInstanceClaim Acquire(const AnsiString& name, std::function<void()> onActivate);

@@ -374,6 +374,48 @@ TEST_F(TReportTest, ModalPreviewPagesThroughThePreparedReport)
     EXPECT_EQ(captions, (std::vector<AnsiString>{"Page 1 of 3", "Page 2 of 3", "Page 3 of 3", "Page 3 of 3"}));
 }
 
+TEST_F(TReportTest, ThePreviewSpeaksTheWordsTheProgramGivesIt)
+{
+    int row = 0;
+    Report->OnNeedData = [&](TObject*, bool& more) { more = ++row <= 25; };
+    auto* number = Put<TQRSysData>(Band(rbDetail, 100), 0, 0, 100, 17);
+    number->SetData(qrsDetailNo);
+    TQRPreviewTexts texts;
+    texts.Print = "\xC5\xA0tampaj na papiru ili u fajl";
+    texts.Close = "Zatvori";
+    texts.Page = "Strana %s od %s";
+    Report->SetPreviewTexts(texts);
+
+    std::vector<AnsiString> captions;
+    TUiScript script;
+    script.OnModal([&](TCustomForm* preview) {
+        std::vector<TControl*> controls;
+        std::function<void(TWinControl*)> collect = [&](TWinControl* parent) {
+            for (int i = 0; i < parent->GetControlCount(); ++i) {
+                controls.push_back(parent->GetControl(i));
+                if (auto* inner = dynamic_cast<TWinControl*>(parent->GetControl(i)))
+                    collect(inner);
+            }
+        };
+        collect(preview);
+        for (TControl* control : controls) {
+            const AnsiString caption = control->GetCaption();
+            if (caption.empty() || caption.find_first_of("<>|") != AnsiString::npos)
+                continue;
+            captions.push_back(caption);
+            // A longer word than the design's keeps its button wide enough for it.
+            if (dynamic_cast<TButton*>(control)) {
+                preview->GetCanvas()->GetFont()->Assign(control->GetFont());
+                EXPECT_GT(control->GetWidth(), preview->GetCanvas()->TextWidth(caption)) << caption;
+            }
+        }
+        preview->SetModalResult(mrCancel);
+    });
+    Report->PreviewModal();
+    std::sort(captions.begin(), captions.end());
+    EXPECT_EQ(captions, (std::vector<AnsiString>{"Strana 1 od 3", "Zatvori", texts.Print}));
+}
+
 TEST_F(TReportTest, PrintGoesThroughThePrinterInTheReportsOrientationAndRestoresThePrinters)
 {
     const AnsiString pdf = (Folder / "printed.pdf").string();

@@ -25,10 +25,13 @@ protected:
     AnsiString FFolder;
 };
 
-AnsiString RefusalOf(const AnsiString& folder)
+// The program's words for a held folder, as a language file gives them.
+const AnsiString InUse = "Folder %s: proces %s, korisnik %s, racunar %s, od %s.";
+
+AnsiString RefusalOf(const AnsiString& folder, const AnsiString& inUse = InUse)
 {
     try {
-        TFolderLock second(folder);
+        TFolderLock second(folder, inUse);
     } catch (const EFolderInUse& e) {
         return e.Message();
     }
@@ -38,15 +41,23 @@ AnsiString RefusalOf(const AnsiString& folder)
 TEST_F(FolderLockTest, ASecondInstanceIsToldWhoHoldsTheFolder)
 {
     {
-        TFolderLock first(FFolder);
+        TFolderLock first(FFolder, InUse);
+        // In the program's words, which the framework only fills in.
         const AnsiString message = RefusalOf(FFolder);
-        EXPECT_NE(message.find("The folder " + FFolder + " is in use by another instance"), AnsiString::npos) << message;
-        EXPECT_NE(message.find("process " + IntToStr(static_cast<int>(::getpid())) + " of user "), AnsiString::npos)
+        EXPECT_EQ(message.rfind("Folder " + FFolder + ": proces " + IntToStr(static_cast<int>(::getpid())) + ", korisnik ", 0),
+                  0u)
             << message;
+        EXPECT_EQ(message.find("process"), AnsiString::npos) << message;
+        EXPECT_EQ(message.find("\t"), AnsiString::npos) << message;
+        // A text with fewer places leaves the rest out; one with more keeps the extra "%s".
+        EXPECT_EQ(RefusalOf(FFolder, "Zauzeto: %s"), "Zauzeto: " + FFolder);
+        const AnsiString extra = RefusalOf(FFolder, "%s %s %s %s %s %s");
+        EXPECT_EQ(extra.rfind(FFolder + " " + IntToStr(static_cast<int>(::getpid())) + " ", 0), 0u) << extra;
+        EXPECT_EQ(extra.substr(extra.size() - 3), " %s") << extra;
     }
     // Released with its holder.
     EXPECT_EQ(RefusalOf(FFolder), "");
-    EXPECT_THROW(TFolderLock(FFolder + "/missing"), EInOutError);
+    EXPECT_THROW(TFolderLock(FFolder + "/missing", InUse), EInOutError);
 }
 
 TEST_F(FolderLockTest, TheLockOfAKilledProcessIsFreeAgain)
@@ -57,7 +68,7 @@ TEST_F(FolderLockTest, TheLockOfAKilledProcessIsFreeAgain)
     ASSERT_GE(child, 0);
     if (child == 0) {
         ::close(ready[0]);
-        TFolderLock held(FFolder);
+        TFolderLock held(FFolder, InUse);
         const char byte = 1;
         if (::write(ready[1], &byte, 1) != 1)
             ::_exit(1);
@@ -68,11 +79,11 @@ TEST_F(FolderLockTest, TheLockOfAKilledProcessIsFreeAgain)
     char byte = 0;
     ASSERT_EQ(::read(ready[0], &byte, 1), 1);
     ::close(ready[0]);
-    EXPECT_NE(RefusalOf(FFolder).find("process " + IntToStr(static_cast<int>(child)) + " "), AnsiString::npos);
+    EXPECT_NE(RefusalOf(FFolder).find("proces " + IntToStr(static_cast<int>(child)) + ","), AnsiString::npos);
     ::kill(child, SIGKILL);
     int status = 0;
     ::waitpid(child, &status, 0);
-    EXPECT_NO_THROW(TFolderLock again(FFolder));
+    EXPECT_NO_THROW(TFolderLock again(FFolder, InUse));
 }
 
 }  // namespace

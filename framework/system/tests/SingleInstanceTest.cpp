@@ -14,7 +14,10 @@
 #include <cstdlib>
 #include <string>
 
+#include <fcntl.h>
 #include <spawn.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -130,4 +133,61 @@ TEST(SingleInstance, OnlyAHeldLockMeansAnotherCopy)
         setenv("XDG_RUNTIME_DIR", saved.c_str(), 1);
     // Names become safe file names: no folder separators reach the path.
     EXPECT_EQ(ExtractFileName(TSingleInstance::LockFileName("../Vapordeck/..")), ".._Vapordeck_...lock");
+}
+
+TEST(SingleInstance, AFolderAnotherUserCouldHaveMadeHoldsNoLock)
+{
+    // Another local user made the lock's folder first and holds a lock file in it: that is no copy of
+    // this user's program, and the claim fails with the reason instead of reporting one.
+    struct Case {
+        const char* what;
+        mode_t mode;
+        bool otherOwner;
+    } cases[] = {
+        {"a folder everyone may write to", 0777, false},
+        {"a folder of another user", 0755, true},
+        {"a folder of another user that everyone may write to", 01777, true},
+    };
+    const AnsiString saved = GetEnvironmentVariable("XDG_RUNTIME_DIR");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.otherOwner && geteuid() != 0) {
+            GTEST_LOG_(INFO) << "skipped: only the superuser can give a folder to another user";
+            continue;
+        }
+        char pattern[] = "/tmp/vd-instance-folder-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        const AnsiString folder = pattern;
+        const AnsiString file = folder + "/" + "vd-test-planted.lock";
+        const int planted = open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+        ASSERT_GE(planted, 0);
+        ASSERT_EQ(flock(planted, LOCK_EX | LOCK_NB), 0);
+        ASSERT_EQ(chmod(folder.c_str(), c.mode), 0);
+        if (c.otherOwner) {
+            ASSERT_EQ(fchown(planted, 65534, 65534), 0);
+            ASSERT_EQ(chown(folder.c_str(), 65534, 65534), 0);
+        }
+        setenv("XDG_RUNTIME_DIR", folder.c_str(), 1);
+        TSingleInstance instance;
+        EXPECT_EQ(instance.Acquire("vd-test-planted", [] {}), icFailed);
+        EXPECT_FALSE(instance.GetAcquired());
+        EXPECT_NE(instance.GetErrorText().find(folder), AnsiString::npos) << instance.GetErrorText().c_str();
+        close(planted);
+        unlink(file.c_str());
+        rmdir(folder.c_str());
+    }
+    // A folder of this user that only it may write to holds the lock as before.
+    char pattern[] = "/tmp/vd-instance-folder-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    setenv("XDG_RUNTIME_DIR", pattern, 1);
+    {
+        TSingleInstance instance;
+        EXPECT_EQ(instance.Acquire("vd-test-own", [] {}), icAcquired) << instance.GetErrorText().c_str();
+    }
+    unlink((AnsiString(pattern) + "/vd-test-own.lock").c_str());
+    rmdir(pattern);
+    if (saved.empty())
+        unsetenv("XDG_RUNTIME_DIR");
+    else
+        setenv("XDG_RUNTIME_DIR", saved.c_str(), 1);
 }

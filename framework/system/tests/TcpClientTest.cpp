@@ -194,6 +194,20 @@ TEST_F(LineClient, OverlongLineRaisesOnceAndIsDroppedUpToItsEndSoTheNextLineRead
     EXPECT_FALSE(Client.ReadLnTimedOut());
 }
 
+TEST_F(LineClient, WhatHasComeOfAnOverlongLineIsDroppedAtOnceSoAReadThatDoesNotWaitFindsTheNextLine)
+{
+    // A flooding gateway leaves a backlog in the system's buffers: the reads that do not wait (the
+    // worker's look for stale answers) must not take it a small piece at a time.
+    Client.SetMaxLineLength(1024);
+    Peer->Write(AnsiString(60 * 1024, 'x') + "\r\nafter\r\n");
+    EXPECT_THROW(Client.ReadLn("\r\n", 5000), EIdReadLnMaxLineLengthExceeded);
+    AnsiString line = Client.ReadLn("\r\n", 0);
+    // The system may hand over what is in flight a moment later: one more look then.
+    if (line.empty())
+        line = Client.ReadLn("\r\n", 0);
+    EXPECT_EQ(line, "after");
+}
+
 TEST_F(LineClient, APeerThatFloodsWithoutALineEndIsNotTakenInBeyondTheLineLength)
 {
     Client.SetMaxLineLength(1024);
