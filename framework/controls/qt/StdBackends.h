@@ -5,6 +5,8 @@
 
 #include "framework/controls/qt/WindowBackend.h"
 
+#include <algorithm>
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -39,6 +41,12 @@ public:
     virtual ~TNativeView() = default;
     virtual void ShowText(const WideString&) {}
     virtual void ShowSelection(int /*start*/, int /*length*/) {}
+    // The selection of an edit from its fixed end (anchor) to the end where the caret stands; a kind
+    // that shows no caret of its own shows the selection.
+    virtual void ShowSelectionFrom(int anchor, int caret)
+    {
+        ShowSelection(std::min(anchor, caret), std::abs(caret - anchor));
+    }
     virtual void ShowReadOnly(bool) {}
     // The colour the text lies on (an edit's Color).
     virtual void ShowBackground(TColor) {}
@@ -62,7 +70,11 @@ public:
     virtual void ShowFacePicture(const QImage&) {}
     // The text the widget displays (tests and the Unicode kit's checks read it).
     virtual WideString ShownText() const { return {}; }
-    // Character index under a client point of an edit; -1 when the kind has no text.
+    // The selection the widget shows now, in the control's positions (tests compare it with the
+    // control's); false when the kind has no caret.
+    virtual bool ShownSelection(int& /*anchor*/, int& /*caret*/) const { return false; }
+    // Character index under a point of an edit's widget (from its outer edge, border included); -1 when
+    // the kind has no text.
     virtual int CharFromPos(TPoint) const { return -1; }
     // The height in pixels all of the shown text needs at the widget's width, margins included; -1 when
     // the kind does not lay out text in lines.
