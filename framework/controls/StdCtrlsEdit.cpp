@@ -668,10 +668,20 @@ void TTextEditControl::HandleEditMessage(TMessage& message)
             break;
         }
         const Word size = *reinterpret_cast<Word*>(buffer);
-        const AnsiString line = WideToAnsi(FText.substr(static_cast<size_t>(start), static_cast<size_t>(LineEnd(start) - start)));
-        const int count = std::min<int>(size, static_cast<int>(line.size()));
-        std::copy_n(line.data(), count, buffer);
-        message.Result = count;
+        // Whole characters only: a buffer too small for the line ends before the character that does
+        // not fit, never inside its bytes.
+        const WideString wide = FText.substr(static_cast<size_t>(start), static_cast<size_t>(LineEnd(start) - start));
+        AnsiString line;
+        for (int from = 0; from < static_cast<int>(wide.size());) {
+            const int to = NextCharBoundary(wide, from);
+            const AnsiString bytes = WideToAnsi(wide.substr(static_cast<size_t>(from), static_cast<size_t>(to - from)));
+            if (line.size() + bytes.size() > size)
+                break;
+            line += bytes;
+            from = to;
+        }
+        std::copy_n(line.data(), line.size(), buffer);
+        message.Result = static_cast<LRESULT>(line.size());
         break;
     }
     case EM_CHARFROMPOS: {

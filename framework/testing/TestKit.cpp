@@ -337,3 +337,12 @@ bool ShownEditOf(TTextEditControl* edit, TShownEdit& shown)
     shown.Text = view->ShownText();
     return true;
 }
+
+int ShownCharAt(TTextEditControl* edit, TPoint screen)
+{
+    TNativeView* view = edit ? edit->NativeView() : nullptr;
+    if (!view || !edit->Backend() || !edit->Backend()->Widget())
+        return -1;
+    const QPoint inWidget = edit->Backend()->Widget()->mapFromGlobal(QPoint(screen.X, screen.Y));
+    return view->CharFromPos({inWidget.x(), inWidget.y()});
+}

@@ -24,6 +24,8 @@ struct TShownEdit {
     int Caret = 0;
 };
 bool ShownEditOf(TTextEditControl* edit, TShownEdit& shown);
+// The character index the widget of an edit lays out under a point of the screen; -1 without a widget.
+int ShownCharAt(TTextEditControl* edit, TPoint screen);
 
 // What the control shows, its windowed children included, as a 32-bit bitmap of its size. A windowless
 // control is drawn over its parent's colour.

@@ -841,6 +841,16 @@ TEST_F(Edit, NoRoadThroughTheTextLeavesPartOfACharacter)
         }
         edit->SetMaxLength(0);
     }
+    // A line copied into a buffer too small for it ends before the character that does not fit.
+    memo->SetWideText(u"Пе\U0001F525\r\nx");
+    for (const auto& [room, copied] : std::vector<std::pair<Word, std::string>>{
+             {1, ""}, {2, "\xD0\x9F"}, {3, "\xD0\x9F"}, {5, "\xD0\x9F\xD0\xB5"}, {7, "\xD0\x9F\xD0\xB5"},
+             {8, "\xD0\x9F\xD0\xB5\xF0\x9F\x94\xA5"}}) {
+        char buffer[16] = {};
+        *reinterpret_cast<Word*>(buffer) = room;
+        EXPECT_EQ(memo->Perform(EM_GETLINE, 0, reinterpret_cast<LPARAM>(buffer)), static_cast<LRESULT>(copied.size())) << room;
+        EXPECT_EQ(std::string(buffer, copied.size()), copied) << room;
+    }
     // A character outside the basic plane typed into an edit that changes case stays itself.
     edit->SetWideText(u"");
     edit->SetCharCase(ecUpperCase);

@@ -1,6 +1,7 @@
 // Edits, memos and rich edits worked by real keys and clicks in a real window: after every road the
-// control's text, selection and caret are what its widget shows, at two fonts and two sizes, and no
-// caret or selection end ever splits a character.
+// control's text, selection and caret are what its widget shows, a click puts the caret at the character
+// the widget lays out under the pointer, at two fonts and two sizes, and no caret or selection end ever
+// splits a character.
 #include "framework/controls/ComCtrlsRich.h"
 #include "framework/controls/Forms.h"
 #include "framework/controls/StdCtrls.h"
@@ -66,7 +67,8 @@ std::vector<TStep> Roads(bool multiLine)
         {roSelectAll},
     };
     if (multiLine)
-        for (const TStep& step : {At(roClick, 0.5, row1), Key(VK_DOWN), Key(VK_DOWN), Key(VK_UP, {ssShift}),
+        for (const TStep& step : {At(roClick, 0.33, 0.72), At(roClick, 0.66, 0.9), At(roClick, 0.2, 0.42),
+                                  At(roClick, 0.5, row1), Key(VK_DOWN), Key(VK_DOWN), Key(VK_UP, {ssShift}),
                                   Key(VK_DOWN, {ssShift}), Key(VK_END, {ssCtrl}), Key(VK_UP)})
             steps.push_back(step);
     return steps;
@@ -108,7 +110,14 @@ void CompareOnScreen(const char* kind, bool multiLine, const WideString& text)
             SCOPED_TRACE(std::string("step ") + std::to_string(index++) + " (" + RoadName(step.Road) + ")");
             switch (step.Road) {
             case roKey: input.Key(step.Key, step.Shift); break;
-            case roClick: input.Click(point(step.X, step.Y)); break;
+            case roClick: {
+                // The caret goes where the widget lays out the character under the pointer.
+                const TPoint at = point(step.X, step.Y);
+                input.Click(at);
+                ASSERT_TRUE(input.WaitUntilHandled());
+                EXPECT_EQ(edit->Caret(), CharBoundaryAtOrBefore(edit->GetWideText(), ShownCharAt(edit, at)));
+                break;
+            }
             case roShiftClick:
                 input.HoldModifiers({ssShift}, true);
                 input.Click(point(step.X, step.Y));
