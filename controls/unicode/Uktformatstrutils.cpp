@@ -126,20 +126,21 @@ bool TFormatStrParser::ParseFormatSpecifier()
     }
     // A "*" or digits here without a ":" after them are the width: the formatter then expects the
     // precision or the type next, never a sign or a second width, and the canonical form (which reads the
-    // inserted index first) would refuse them, so they are no specifier here either.
+    // inserted index first) would refuse them, so they are no specifier here either. An index is digits:
+    // a ":" after nothing is the formatter's type character, which it refuses, and an index taken from
+    // the arguments ("*:") can neither be checked against a translation nor written out in canonical form.
     bool widthTaken = false;
     if (!AtEnd() && Current() == u'*') {
         ++FImplicitCount;
         ++FLastIndex;
         Consume();
         if (!AtEnd() && Current() == u':')
-            Consume();
-        else
-            widthTaken = true;
+            RaiseInvalid();
+        widthTaken = true;
     } else {
         const size_t start = FPosition;
         ConsumeDigits();
-        if (!AtEnd() && Current() == u':')
+        if (FPosition > start && !AtEnd() && Current() == u':')
             Consume();
         else
             widthTaken = FPosition > start;

@@ -2,6 +2,7 @@
 #include "controls/unicode/Uktstdactns.h"
 
 #include "framework/controls/StdCtrls.h"
+#include "framework/core/CharBoundaries.h"
 
 void UktStdActn_AfterInherited_Assign(TBasicAction* action, TPersistent* source)
 {
@@ -33,9 +34,11 @@ void TUktEditDelete::UpdateTarget(TObject*)
 void TUktEditDelete::ExecuteTarget(TObject* target)
 {
     TTextEditControl* edit = TargetEdit(target);
-    if (!edit)
+    // A read-only edit keeps its text and its selection.
+    if (!edit || edit->GetReadOnly())
         return;
+    // The character after the caret is all of it: a surrogate pair, a letter with its combining marks.
     if (edit->GetSelLength() == 0)
-        edit->SetSelLength(1);
+        edit->SetSelLength(NextCharBoundary(edit->GetWideText(), edit->GetSelStart()) - edit->GetSelStart());
     edit->ClearSelection();
 }

@@ -373,20 +373,24 @@ WideString UktGetCommandLine()
     return line;
 }
 
-int WideParamCount()
+namespace {
+
+// The arguments after the program's name as the system handed them over, already split: a command line
+// joined from them and split again could not tell a double quote inside an argument from one around it.
+// An empty argument is skipped, as a lone pair of quotes is on a command line.
+std::vector<WideString> CommandLineParams()
 {
-    const WideString line = UktGetCommandLine();
-    WideString param;
-    const WideChar* p = NextWideParam(line.c_str(), param);
-    int count = 0;
-    for (;;) {
-        p = NextWideParam(p, param);
-        if (param.empty())
-            break;
-        ++count;
-    }
-    return count;
+    std::vector<WideString> params;
+    const std::vector<AnsiString> arguments = UktPlatform::CommandLineArguments();
+    for (size_t i = 1; i < arguments.size(); ++i)
+        if (!arguments[i].empty())
+            params.push_back(Utf8ToWide(arguments[i]));
+    return params;
 }
+
+}  // namespace
+
+int WideParamCount() { return static_cast<int>(CommandLineParams().size()); }
 
 WideString WideParamStr(int index)
 {
@@ -394,15 +398,8 @@ WideString WideParamStr(int index)
         return WideGetModuleFileName(0);
     if (index < 0)
         return WideString();
-    const WideString line = UktGetCommandLine();
-    WideString param;
-    const WideChar* p = NextWideParam(line.c_str(), param);
-    for (;;) {
-        p = NextWideParam(p, param);
-        if (index == 1 || param.empty())
-            return param;
-        --index;
-    }
+    const std::vector<WideString> params = CommandLineParams();
+    return index <= static_cast<int>(params.size()) ? params[static_cast<size_t>(index) - 1] : WideString();
 }
 
 void InstallUktSystemUpdates(TUktSystemUpdateSet updates)

@@ -46,24 +46,36 @@ TWideStrings::~TWideStrings() { SetStringsAdapter(nullptr); }
 
 void TWideStrings::Assign(TPersistent* source)
 {
+    // The lines are read before this list is cleared: the source may be this list, or another list over
+    // the same lines (a memo's wide and 8-bit lines), and clearing first would empty both.
     if (auto* wide = dynamic_cast<TWideStrings*>(source)) {
+        if (wide == this)
+            return;
+        std::vector<TWideStringItem> items;
+        for (int i = 0; i < wide->GetCount(); ++i)
+            items.push_back({wide->Get(i), wide->GetObject(i)});
         TUpdateScope update(this);
         Clear();
         FDelimiterDefined = wide->FDelimiterDefined;
         FQuoteCharDefined = wide->FQuoteCharDefined;
         FQuoteChar = wide->FQuoteChar;
         FDelimiter = wide->FDelimiter;
-        AddStrings(wide);
+        for (const TWideStringItem& item : items)
+            AddObject(item.FString, item.FObject);
         return;
     }
     if (auto* strings = dynamic_cast<TStrings*>(source)) {
+        std::vector<TWideStringItem> items;
+        for (int i = 0; i < strings->GetCount(); ++i)
+            items.push_back({UktAnsiToWide(strings->Get(i)), strings->GetObject(i)});
         TUpdateScope update(this);
         Clear();
         FQuoteChar = static_cast<unsigned char>(strings->GetQuoteChar());
         FDelimiter = static_cast<unsigned char>(strings->GetDelimiter());
         FQuoteCharDefined = true;
         FDelimiterDefined = true;
-        AddStrings(strings);
+        for (const TWideStringItem& item : items)
+            AddObject(item.FString, item.FObject);
         return;
     }
     TPersistent::Assign(source);

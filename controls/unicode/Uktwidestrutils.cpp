@@ -88,6 +88,10 @@ WideChar* WStrLCopy(WideChar* dest, const WideChar* source, Cardinal maxLen)
         dest[n] = source[n];
         ++n;
     }
+    // A limit that falls inside a surrogate pair keeps neither half: half a character is none.
+    if (n > 0 && n == maxLen && source[n] >= 0xDC00 && source[n] <= 0xDFFF && source[n - 1] >= 0xD800 &&
+        source[n - 1] <= 0xDBFF)
+        --n;
     dest[n] = 0;
     return dest;
 }

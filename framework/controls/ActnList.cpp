@@ -4,6 +4,7 @@
 #include "framework/controls/Buttons.h"
 #include "framework/controls/ComCtrls.h"
 #include "framework/controls/StdCtrls.h"
+#include "framework/core/CharBoundaries.h"
 #include "framework/core/SysUtils.h"
 
 #include <algorithm>
@@ -667,13 +668,16 @@ void TEditSelectAll::UpdateTarget(TObject* target)
 }
 
 void TEditUndo::ExecuteTarget(TObject* target) { TargetEdit(target)->Undo(); }
-void TEditUndo::UpdateTarget(TObject* target) { SetEnabled(TargetEdit(target)->GetCanUndo()); }
+void TEditUndo::UpdateTarget(TObject* target)
+{
+    SetEnabled(TargetEdit(target)->GetCanUndo() && !TargetEdit(target)->GetReadOnly());
+}
 
 void TEditDelete::ExecuteTarget(TObject* target)
 {
     TTextEditControl* edit = TargetEdit(target);
     if (edit->GetSelLength() == 0)
-        edit->SetSelLength(1);
+        edit->SetSelLength(NextCharBoundary(edit->GetWideText(), edit->GetSelStart()) - edit->GetSelStart());
     edit->ClearSelection();
 }
 void TEditDelete::UpdateTarget(TObject* target) { SetEnabled(!TargetEdit(target)->GetReadOnly()); }

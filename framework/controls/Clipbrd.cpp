@@ -5,6 +5,7 @@
 
 #include "framework/controls/qt/TransferBackend.h"
 #include "framework/core/SysUtils.h"
+#include "framework/core/TextCodec.h"
 
 #include <cstring>
 #include <mutex>
@@ -142,7 +143,7 @@ UINT TClipboard::GetFormats(int index) const
 AnsiString TClipboard::GetAsText() const
 {
     const TImpl::TView view = FImpl->Current();
-    return view.Data ? view.Data->TextUtf8() : AnsiString();
+    return view.Data ? WideToAnsi(view.Data->Text()) : AnsiString();
 }
 
 void TClipboard::SetAsText(const AnsiString& value) { SetBuffer(CF_TEXT, value.c_str(), static_cast<int>(value.size()) + 1); }

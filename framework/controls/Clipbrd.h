@@ -35,6 +35,7 @@ public:
     int GetFormatCount() const;
     UINT GetFormats(int index) const;
 
+    // The text as 8-bit text of the process's ANSI code page (characters it cannot hold become '?').
     AnsiString GetAsText() const;
     void SetAsText(const AnsiString& value);
     AnsiString AsText() const { return GetAsText(); }
@@ -44,7 +45,7 @@ public:
     int GetTextBuf(char* buffer, int bufferSize) const;
     void SetTextBuf(const char* buffer);
 
-    // The bytes of one format. CF_TEXT is the text with a NUL, CF_UNICODETEXT UTF-16 (little-endian)
+    // The bytes of one format. CF_TEXT (and CF_OEMTEXT) is the text in the ANSI code page with a NUL, CF_UNICODETEXT UTF-16 (little-endian)
     // with a NUL character, "HTML Format" the HTML clipboard description with its byte offsets; an
     // absent format gives no bytes.
     void SetBuffer(UINT format, const void* data, int size);

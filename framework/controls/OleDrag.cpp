@@ -60,7 +60,7 @@ void TDataObject::SetText(const AnsiString& text) { SetData(CF_TEXT, text.c_str(
 
 AnsiString TDataObject::GetText() const
 {
-    return FImpl->Data().TextUtf8();
+    return WideToAnsi(FImpl->Data().Text());
 }
 
 void TDataObject::SetFiles(const std::vector<AnsiString>& fileNames)

@@ -245,6 +245,12 @@ private:
     WideString FUndoText;
     int FUndoAnchor = 0, FUndoCaret = 0;
     bool FMouseSelecting = false;
+    // The character index at a client point, as the widget lays the text out (its points count from
+    // its outer edge, the client's from inside the border); -1 without a widget.
+    int CharAtClientPoint(TPoint client) const;
+    // A character outside the basic plane comes as two WM_CHARs; the first waits here for the second so
+    // that the character goes in whole or not at all.
+    WideChar FPendingHighSurrogate = 0;
 };
 
 class TCustomEdit : public TTextEditControl {

@@ -7,6 +7,7 @@
 #include "framework/controls/Clipbrd.h"
 
 #include "framework/controls/qt/StdBackends.h"
+#include "framework/core/CharBoundaries.h"
 #include "framework/core/SysUtils.h"
 #include "framework/core/TextCodec.h"
 #include "framework/graphics/Gdi.h"
@@ -114,11 +115,8 @@ void TTextEditControl::SetSelText(const AnsiString& value) { SetSelTextW(AnsiToW
 
 void TTextEditControl::SelectAll() { SetSelection(0, static_cast<int>(FText.size())); }
 
-void TTextEditControl::ClearSelection()
-{
-    if (GetSelLength() > 0)
-        SetSelTextW(WideString());
-}
+// As the system's edit clears: through WM_CLEAR, which a read-only edit refuses.
+void TTextEditControl::ClearSelection() { Perform(WM_CLEAR); }
 
 void TTextEditControl::Clear() { SetWideText(WideString()); }
 
@@ -155,7 +153,9 @@ void TTextEditControl::PasteFromClipboard()
 
 void TTextEditControl::Undo()
 {
-    if (!FUndoValid)
+    // A read-only edit's text changes only by program (SetText, EM_REPLACESEL, the lines), never by
+    // taking back an edit.
+    if (!FUndoValid || FReadOnly)
         return;
     const WideString redo = FText;
     const int redoAnchor = FAnchor, redoCaret = FCaret;
@@ -221,17 +221,32 @@ WideString TTextEditControl::GetDisplayText() const
 WideString TTextEditControl::ApplyCharCase(const WideString& text) const
 {
     switch (FCharCase) {
-    case ecUpperCase: return AnsiToWide(AnsiUpperCase(WideToAnsi(text)));
-    case ecLowerCase: return AnsiToWide(AnsiLowerCase(WideToAnsi(text)));
+    // Character by character on the wide text: a character the ANSI code page lacks keeps itself.
+    case ecUpperCase: return WideUpperCase(text);
+    case ecLowerCase: return WideLowerCase(text);
     default: return text;
     }
 }
 
 void TTextEditControl::SetSelection(int anchor, int caret)
 {
+    // Every road to the selection ends here, so here no end of it may split a surrogate pair (a
+    // position from a message or a program may): an end inside a pair moves out of it so that the
+    // selection covers the whole character, and an empty selection stands before it.
     const int length = static_cast<int>(FText.size());
     anchor = std::clamp(anchor, 0, length);
     caret = std::clamp(caret, 0, length);
+    const auto before = [&](int position) { return CodePointBoundaryAtOrBefore(FText, position); };
+    const auto after = [&](int position) { return before(position) == position ? position : position + 1; };
+    if (anchor == caret) {
+        anchor = caret = before(caret);
+    } else if (anchor < caret) {
+        anchor = before(anchor);
+        caret = after(caret);
+    } else {
+        anchor = after(anchor);
+        caret = before(caret);
+    }
     if (anchor == FAnchor && caret == FCaret)
         return;
     FAnchor = anchor;
@@ -246,7 +261,10 @@ void TTextEditControl::ShowSelectionOnView()
     // With HideSelection the selection only shows while the edit has the focus; it is kept all the
     // same and comes back when the focus returns.
     const bool shown = Focused() || !FHideSelection;
-    FView->ShowSelection(GetSelStart(), shown ? GetSelLength() : 0);
+    if (shown)
+        FView->ShowSelectionFrom(FAnchor, FCaret);
+    else
+        FView->ShowSelectionFrom(GetSelStart(), GetSelStart());
 }
 
 void TTextEditControl::SetHideSelection(bool value)
@@ -267,7 +285,8 @@ bool TTextEditControl::ReplaceSelection(const WideString& typed, bool canUndo)
     if (FMaxLength > 0) {
         const int room = FMaxLength - (static_cast<int>(FText.size()) - selLength);
         if (room < static_cast<int>(text.size())) {
-            text.resize(static_cast<size_t>(std::max(0, room)));
+            // Only whole characters fit.
+            text.resize(static_cast<size_t>(CharBoundaryAtOrBefore(text, std::max(0, room))));
             if (text.empty() && selLength == 0) {
                 MessageBeep(0);
                 return false;
@@ -320,9 +339,7 @@ bool TTextEditControl::EditKeyDown(Word key, TShiftState shift)
         }
         int caret = FCaret;
         if (caret > 0) {
-            --caret;
-            if (caret > 0 && FText[static_cast<size_t>(caret)] == u'\n' && FText[static_cast<size_t>(caret - 1)] == u'\r')
-                --caret;
+            caret = PreviousCharBoundary(FText, caret);
             if (word) {
                 while (caret > 0 && !IsWordChar(FText[static_cast<size_t>(caret)]))
                     --caret;
@@ -341,9 +358,7 @@ bool TTextEditControl::EditKeyDown(Word key, TShiftState shift)
         }
         int caret = FCaret;
         if (caret < length) {
-            if (FText[static_cast<size_t>(caret)] == u'\r' && caret + 1 < length && FText[static_cast<size_t>(caret + 1)] == u'\n')
-                ++caret;
-            ++caret;
+            caret = NextCharBoundary(FText, caret);
             if (word) {
                 while (caret < length && IsWordChar(FText[static_cast<size_t>(caret)]))
                     ++caret;
@@ -366,10 +381,7 @@ bool TTextEditControl::EditKeyDown(Word key, TShiftState shift)
         if (GetSelLength() == 0) {
             if (FCaret >= length)
                 return true;
-            int end = FCaret + 1;
-            if (FText[static_cast<size_t>(FCaret)] == u'\r' && end < length && FText[static_cast<size_t>(end)] == u'\n')
-                ++end;
-            FAnchor = end;
+            FAnchor = NextCharBoundary(FText, FCaret);
         }
         ReplaceSelection(WideString(), true);
         return true;
@@ -386,6 +398,8 @@ bool TTextEditControl::EditKeyDown(Word key, TShiftState shift)
 
 bool TTextEditControl::EditChar(WideChar ch)
 {
+    const WideChar high = FPendingHighSurrogate;
+    FPendingHighSurrogate = 0;
     switch (ch) {
     case 1: SelectAll(); return true;                 // Ctrl+A
     // The clipboard keys go through WM_COPY, WM_PASTE and WM_CUT, as they do in the system's edit, so
@@ -400,10 +414,7 @@ bool TTextEditControl::EditChar(WideChar ch)
         if (GetSelLength() == 0) {
             if (FCaret == 0)
                 return true;
-            int start = FCaret - 1;
-            if (start > 0 && FText[static_cast<size_t>(start)] == u'\n' && FText[static_cast<size_t>(start - 1)] == u'\r')
-                --start;
-            FAnchor = start;
+            FAnchor = PreviousCharBoundary(FText, FCaret);
         }
         ReplaceSelection(WideString(), true);
         return true;
@@ -414,6 +425,16 @@ bool TTextEditControl::EditChar(WideChar ch)
         return false;
     if (FReadOnly) {
         MessageBeep(0);
+        return true;
+    }
+    if (ch >= 0xD800 && ch <= 0xDBFF) {
+        FPendingHighSurrogate = ch;
+        return true;
+    }
+    if (ch >= 0xDC00 && ch <= 0xDFFF) {
+        // Half of a character is no character: a trailing unit without its leading one goes nowhere.
+        if (high)
+            ReplaceSelection(WideString{high, ch}, true);
         return true;
     }
     ReplaceSelection(WideString(1, ch), true);
@@ -453,7 +474,8 @@ void TTextEditControl::NativeTextEdited(const WideString& text)
     FUndoAnchor = FAnchor;
     FUndoCaret = FCaret;
     FUndoValid = true;
-    FText = FMaxLength > 0 && static_cast<int>(text.size()) > FMaxLength ? text.substr(0, static_cast<size_t>(FMaxLength)) : text;
+    FText = FMaxLength > 0 && static_cast<int>(text.size()) > FMaxLength
+                ? text.substr(0, static_cast<size_t>(CharBoundaryAtOrBefore(text, FMaxLength))) : text;
     FText = ApplyCharCase(FText);
     FKnownText = FText;
     FAnchor = FCaret = static_cast<int>(FText.size());
@@ -593,7 +615,7 @@ void TTextEditControl::HandleEditMessage(TMessage& message)
     case EM_SETREADONLY: SetReadOnly(message.WParam != 0); message.Result = 1; break;
     case EM_CANUNDO: message.Result = FUndoValid ? 1 : 0; break;
     case EM_UNDO:
-    case WM_UNDO: message.Result = FUndoValid ? 1 : 0; Undo(); break;
+    case WM_UNDO: message.Result = FUndoValid && !FReadOnly ? 1 : 0; Undo(); break;
     case EM_EMPTYUNDOBUFFER: FUndoValid = false; break;
     case EM_SCROLLCARET: message.Result = 1; break;
     case EM_GETLINECOUNT: message.Result = IsMultiLine() ? static_cast<LRESULT>(SplitLines(FText).size()) : 1; break;
@@ -646,15 +668,25 @@ void TTextEditControl::HandleEditMessage(TMessage& message)
             break;
         }
         const Word size = *reinterpret_cast<Word*>(buffer);
-        const AnsiString line = WideToAnsi(FText.substr(static_cast<size_t>(start), static_cast<size_t>(LineEnd(start) - start)));
-        const int count = std::min<int>(size, static_cast<int>(line.size()));
-        std::copy_n(line.data(), count, buffer);
-        message.Result = count;
+        // Whole characters only: a buffer too small for the line ends before the character that does
+        // not fit, never inside its bytes.
+        const WideString wide = FText.substr(static_cast<size_t>(start), static_cast<size_t>(LineEnd(start) - start));
+        AnsiString line;
+        for (int from = 0; from < static_cast<int>(wide.size());) {
+            const int to = NextCharBoundary(wide, from);
+            const AnsiString bytes = WideToAnsi(wide.substr(static_cast<size_t>(from), static_cast<size_t>(to - from)));
+            if (line.size() + bytes.size() > size)
+                break;
+            line += bytes;
+            from = to;
+        }
+        std::copy_n(line.data(), line.size(), buffer);
+        message.Result = static_cast<LRESULT>(line.size());
         break;
     }
     case EM_CHARFROMPOS: {
         const int x = static_cast<SmallInt>(message.LParamLo()), y = static_cast<SmallInt>(message.LParamHi());
-        const int index = FView ? FView->CharFromPos({x, y}) : -1;
+        const int index = CharAtClientPoint({x, y});
         message.Result = index < 0 ? length : index;
         break;
     }
@@ -745,13 +777,22 @@ void TTextEditControl::CMColorChanged(TMessage& message)
         FView->ShowBackground(GetColor());
 }
 
+int TTextEditControl::CharAtClientPoint(TPoint client) const
+{
+    if (!FView)
+        return -1;
+    const TRect insets = GetNonClientInsets();
+    return FView->CharFromPos({client.X + insets.Left, client.Y + insets.Top});
+}
+
 void TTextEditControl::WMLButtonDown(TWMMouse& message)
 {
     if (FView) {
-        const int index = FView->CharFromPos({message.XPos(), message.YPos()});
+        const int index = CharAtClientPoint({message.XPos(), message.YPos()});
         if (index >= 0) {
             const bool extend = GetShiftState().Contains(ssShift);
-            SetSelection(extend ? FAnchor : index, index);
+            const int caret = CharBoundaryAtOrBefore(FText, index);
+            SetSelection(extend ? FAnchor : caret, caret);
             FMouseSelecting = true;
         }
     }
@@ -768,7 +809,7 @@ void TTextEditControl::WMLButtonDblClk(TWMMouse& message)
         SetFocus();
     FMouseSelecting = false;
     if (FView) {
-        const int index = FView->CharFromPos({message.XPos(), message.YPos()});
+        const int index = CharAtClientPoint({message.XPos(), message.YPos()});
         const int length = static_cast<int>(FText.size());
         if (index >= 0 && index <= length) {
             int start = index;
@@ -790,8 +831,8 @@ void TTextEditControl::WMMouseMove(TWMMouse& message)
         if (!(message.Keys() & MK_LBUTTON))
             FMouseSelecting = false;
         else if (FView)
-            if (const int index = FView->CharFromPos({message.XPos(), message.YPos()}); index >= 0)
-                SetSelection(FAnchor, index);
+            if (const int index = CharAtClientPoint({message.XPos(), message.YPos()}); index >= 0)
+                SetSelection(FAnchor, CharBoundaryAtOrBefore(FText, index));
     }
     TWinControl::WMMouseMove(message);
 }
@@ -1016,7 +1057,7 @@ bool TCustomMemo::EditKeyDown(Word key, TShiftState shift)
         if (line < 0 || line >= lineCount)
             return true;
         int start = static_cast<int>(Perform(EM_LINEINDEX, static_cast<WPARAM>(line), 0));
-        const int position = std::min(start + caret.X, LineEnd(start));
+        const int position = CharBoundaryAtOrBefore(FText, std::min(start + caret.X, LineEnd(start)));
         SetSelection(shift.Contains(ssShift) ? FAnchor : position, position);
         return true;
     }

@@ -2,9 +2,11 @@
 // native windows use, the test clock and the dialog script.
 #include "framework/testing/TestKit.h"
 
+#include "framework/controls/qt/StdBackends.h"
 #include "framework/controls/qt/WindowBackend.h"
 
 #include "framework/controls/ControlsInternal.h"
+#include "framework/controls/StdCtrls.h"
 #include "framework/core/SysUtils.h"
 #include "framework/core/TextCodec.h"
 #include "framework/graphics/Gdi.h"
@@ -325,4 +327,22 @@ void TUiScript::AnswerMessageBox(int answer)
 void TUiScript::OnMessageBox(std::function<int(const TMessageBoxCall& call)> action)
 {
     FMessageBoxAnswers.push_back(std::move(action));
+}
+
+bool ShownEditOf(TTextEditControl* edit, TShownEdit& shown)
+{
+    TNativeView* view = edit ? edit->NativeView() : nullptr;
+    if (!view || !view->ShownSelection(shown.Anchor, shown.Caret))
+        return false;
+    shown.Text = view->ShownText();
+    return true;
+}
+
+int ShownCharAt(TTextEditControl* edit, TPoint screen)
+{
+    TNativeView* view = edit ? edit->NativeView() : nullptr;
+    if (!view || !edit->Backend() || !edit->Backend()->Widget())
+        return -1;
+    const QPoint inWidget = edit->Backend()->Widget()->mapFromGlobal(QPoint(screen.X, screen.Y));
+    return view->CharFromPos({inWidget.x(), inWidget.y()});
 }

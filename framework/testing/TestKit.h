@@ -13,6 +13,20 @@
 
 class TTestClock;
 
+class TTextEditControl;
+
+// What the widget of an edit, a memo or a rich edit shows: its text (a memo's lines broken by LF alone)
+// and its selection from the fixed end to the caret, in the control's positions. False when the control
+// has no widget.
+struct TShownEdit {
+    WideString Text;
+    int Anchor = 0;
+    int Caret = 0;
+};
+bool ShownEditOf(TTextEditControl* edit, TShownEdit& shown);
+// The character index the widget of an edit lays out under a point of the screen; -1 without a widget.
+int ShownCharAt(TTextEditControl* edit, TPoint screen);
+
 // What the control shows, its windowed children included, as a 32-bit bitmap of its size. A windowless
 // control is drawn over its parent's colour.
 std::unique_ptr<TBitmap> RenderToImage(TControl* control);

@@ -63,14 +63,16 @@ TEST(FormatStrings, ComparisonReportsCountAndTypeMismatches)
               "Argument types for index 0 do not match. (%0:s <> %0:d)");
 }
 
-TEST(FormatStrings, TheCheckAndTheFormatterAgreeOnWhereTheWidthEnds)
+TEST(FormatStrings, TheCheckAndTheFormatterAgreeOnWhereTheIndexAndTheWidthEnd)
 {
-    // A width is "*" or digits, once, after the sign: what the check accepts has a canonical form that is
-    // compatible with it and formats the same; what the formatter refuses, the check refuses too.
+    // A width is "*" or digits, once, after the sign, and an index is digits: what the check accepts has a
+    // canonical form that is compatible with it and formats the same; what the formatter refuses, the
+    // check refuses too (an empty index, and an index taken from the arguments, which no check can follow).
     const TVarRecs args = {4, 7, 9, u"abc"};
     for (const WideString& format : {WideString(u"%*3s"), WideString(u"%21*d"), WideString(u"%*47d"),
                                      WideString(u"%3-d"), WideString(u"%*-5d"), WideString(u"%**f"),
-                                     WideString(u"%d %4*d")}) {
+                                     WideString(u"%d %4*d"), WideString(u"%s %:s"), WideString(u"%:*f"),
+                                     WideString(u"%*:s"), WideString(u"%*:*f")}) {
         SCOPED_TRACE(WideToUtf8(format));
         EXPECT_THROW(GetCanonicalFormatStr(format), EFormatSpecError);
         EXPECT_THROW(CompareFormatStrings(format, format), EFormatSpecError);
@@ -109,7 +111,6 @@ TEST(WideFormatting, HostileFormatsGiveAClearErrorOrABoundedText)
     // (which would read the first as an index) would be refused too.
     EXPECT_THROW(GetCanonicalFormatStr(u"%**f"), EFormatSpecError);
     EXPECT_NO_THROW(GetCanonicalFormatStr(u"%*.*f"));
-    EXPECT_NO_THROW(GetCanonicalFormatStr(u"%*:*f"));
     EXPECT_EQ(Ukt_WideFormat(u"[%*d]", {INT_MIN, 5}), u"[5]");
     EXPECT_EQ(Ukt_WideFormat(u"[%-*d]", {INT_MIN, 5}), u"[5]");
     EXPECT_EQ(Ukt_WideFormat(u"[%.*f]", {INT_MIN, 1.5}), u"[2]");

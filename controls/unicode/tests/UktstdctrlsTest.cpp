@@ -333,6 +333,26 @@ TEST_F(UktMemoTest, AddingALineFollowsTheFinalBreak)
     EXPECT_THROW(memo.GetLines()->Insert(7, u"q"), EStringListError);
 }
 
+TEST_F(UktMemoTest, LinesAssignedFromThemselvesStayAsTheyWere)
+{
+    // The wide lines from themselves, and from the memo's 8-bit lines over the same text.
+    TUktMemo memo(&Form);
+    memo.SetParent(&Form);
+    memo.SetText(u"Пећ 7\r\nKiln \U0001F525");
+    memo.SetLines(memo.GetLines());
+    EXPECT_EQ(memo.GetText(), u"Пећ 7\r\nKiln \U0001F525");
+    memo.GetLines()->Assign(memo.TCustomMemo::GetLines());
+    ASSERT_EQ(memo.GetLines()->GetCount(), 2);
+    EXPECT_EQ(memo.GetLines()->Get(0), u"Пећ 7");
+    EXPECT_EQ(memo.GetLines()->Get(1), u"Kiln \U0001F525");
+    TUktStringList list;
+    list.Add(u"a");
+    list.Add(u"б");
+    list.Assign(&list);
+    EXPECT_EQ(list.GetCount(), 2);
+    EXPECT_EQ(list.Get(1), u"б");
+}
+
 TEST_F(UktMemoTest, AnIndexOutsideTheLinesIsReportedNotIgnored)
 {
     TUktMemo memo(&Form);

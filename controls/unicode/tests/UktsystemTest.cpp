@@ -4,10 +4,14 @@
 #include "controls/unicode/Uktwindows.h"
 #include "controls/unicode/tests/UktTestSupport.h"
 #include "framework/core/TextCodec.h"
+#include "framework/system/UktPlatform.h"
+#include "framework/system/process/ChildProcess.h"
 
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cstdio>
+#include <sstream>
 
 TEST(Utf7, EncodesAndDecodesTheWorkedExamples)
 {
@@ -200,6 +204,38 @@ TEST(CommandLine, ArgumentsFollowTheQuotingRules)
     for (const int index : {-1, INT_MIN})
         EXPECT_EQ(WideParamStr(index), u"") << index;
     EXPECT_FALSE(WideParamStr(0).empty());
+}
+
+// Run by the test below as a program of its own: prints the arguments it was given, one a line.
+TEST(CommandLine, DISABLED_ChildPrintsItsArguments)
+{
+    for (int i = 1; i <= WideParamCount(); ++i)
+        std::printf("param:%s\n", WideToUtf8(WideParamStr(i)).c_str());
+    std::printf("beyond:%s\n", WideToUtf8(WideParamStr(WideParamCount() + 1)).c_str());
+}
+
+TEST(CommandLine, ArgumentsComeBackAsTheProgramWasGivenThem)
+{
+    // A double quote inside an argument is part of it and joins it to nothing; blanks and letters
+    // outside ASCII stay; an empty argument is skipped.
+    const TChildResult child = RunChildProgram(
+        UktPlatform::ExecutablePath(),
+        {"--gtest_filter=CommandLine.DISABLED_ChildPrintsItsArguments", "--gtest_also_run_disabled_tests",
+         "x\"y", "z", "", "\"quoted\"", "a b", "\xD0\x9F\xD0\xB5\xD1\x9B"});
+    ASSERT_TRUE(child.ExitedWith(0)) << child.Errors;
+    std::vector<AnsiString> params;
+    AnsiString beyond = "none";
+    std::istringstream lines(child.Output);
+    for (AnsiString line; std::getline(lines, line);) {
+        if (line.rfind("param:", 0) == 0)
+            params.push_back(line.substr(6));
+        else if (line.rfind("beyond:", 0) == 0)
+            beyond = line.substr(7);
+    }
+    EXPECT_EQ(params, (std::vector<AnsiString>{"--gtest_filter=CommandLine.DISABLED_ChildPrintsItsArguments",
+                                               "--gtest_also_run_disabled_tests", "x\"y", "z", "\"quoted\"", "a b",
+                                               "\xD0\x9F\xD0\xB5\xD1\x9B"}));
+    EXPECT_EQ(beyond, "");
 }
 
 TEST(KitFoundations, PlatformFlagsFollowTheVersionNumbers)

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 TEST(WideQuoting, QuotesDoubleAndExtractionMovesThePointer)
 {
     EXPECT_EQ(WideQuotedStr(u"", u'"'), u"\"\"");
@@ -63,6 +65,26 @@ TEST(WideCStrings, SearchesFindTheTerminatorAndNothingForAnEmptyPattern)
     EXPECT_EQ(WStrScan(text, u'b'), text + 1);
     EXPECT_EQ(WStrRScan(text, u'b'), text + 4);
     EXPECT_EQ(WStrScan(text, u'z'), nullptr);
+}
+
+TEST(WideCStrings, ALimitInsideASurrogatePairKeepsNeitherHalf)
+{
+    // Every limit over a text with a pair at each place a cut can fall: a copy ends before the pair
+    // or after it, never between its halves.
+    const WideString text = u"a\U0001F525b\U0001F525";
+    for (Cardinal limit = 0; limit <= text.size() + 1; ++limit) {
+        SCOPED_TRACE(limit);
+        WideChar buffer[16] = {};
+        WStrLCopy(buffer, text.c_str(), limit);
+        const WideString copied = WStrPas(buffer);
+        const size_t expected = limit == 2 || limit == 5 ? limit - 1 : std::min<size_t>(limit, text.size());
+        EXPECT_EQ(copied, text.substr(0, expected));
+        WStrPLCopy(buffer, text, limit);
+        EXPECT_EQ(WStrPas(buffer), copied);
+        WideChar appended[16] = u"x";
+        WStrLCat(appended, text.c_str(), limit + 1);
+        EXPECT_EQ(WStrPas(appended), u"x" + copied);
+    }
 }
 
 TEST(WideCStrings, CopiesAndAppendsStayInsideTheirLimits)

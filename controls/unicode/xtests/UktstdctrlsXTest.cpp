@@ -1,6 +1,8 @@
 // Accelerators of wide captions pressed on the real keyboard under an 8-bit code page that has no
 // Cyrillic: Alt with the marked letter clicks a button, toggles a check box and enters a group box, also
 // while an edit, which takes every plain character, holds the focus.
+#include "controls/unicode/Uktclipbrd.h"
+#include "controls/unicode/Uktcomctrls.h"
 #include "controls/unicode/Uktforms.h"
 #include "controls/unicode/Uktstdactns.h"
 #include "controls/unicode/Uktstdctrls.h"
@@ -12,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 TEST(UktAcceleratorsOnScreen, AltWithTheMarkedLetterWorksTheControlFromAnEdit)
@@ -488,6 +491,241 @@ TEST(UktStandardActionsOnScreen, TheDeleteActionsShortcutRemovesTheCharacterAfte
     ASSERT_TRUE(WaitUntil([&] { return edit->GetSelText() == u"1"; }, 20000)) << WideToUtf8(edit->GetSelText());
     input.Key('D', TShiftState{ssCtrl});
     EXPECT_TRUE(WaitUntil([&] { return edit->GetText() == u"Пћ"; }, 20000)) << WideToUtf8(edit->GetText());
+}
+
+namespace {
+
+// A form with a kit edit and a tool button that runs the kit's delete action on it.
+struct TDeleteOnScreen {
+    std::unique_ptr<TForm> Form = std::make_unique<TForm>(nullptr);
+    TUktEdit* Edit = nullptr;
+    TUktToolButton* DeleteButton = nullptr;
+
+    TDeleteOnScreen()
+    {
+        Form->SetBounds(40, 40, 360, 160);
+        auto* bar = new TUktToolBar(Form.get());
+        bar->SetParent(Form.get());
+        bar->SetShowCaptions(true);
+        auto* actions = new TActionList(Form.get());
+        auto* erase = new TUktEditDelete(Form.get());
+        erase->SetActionList(actions);
+        erase->SetCaption(u"Обриши");
+        DeleteButton = new TUktToolButton(Form.get());
+        DeleteButton->SetParent(bar);
+        DeleteButton->SetAction(erase);
+        Edit = new TUktEdit(Form.get());
+        Edit->SetParent(Form.get());
+        Edit->SetBounds(10, 60, 200, 24);
+        Form->Show();
+    }
+};
+
+}  // namespace
+
+TEST(UktStandardActionsOnScreen, TheDeleteActionsToolButtonLeavesAReadOnlyEditAsItIs)
+{
+    if (!RealScreenPresent())
+        GTEST_SKIP() << "no virtual X screen";
+    TDeleteOnScreen screen;
+    TUktEdit* edit = screen.Edit;
+    edit->SetText(u"Пећ 7");
+    edit->SetReadOnly(true);
+    ASSERT_TRUE(WaitUntilExposed(screen.Form.get(), 20000));
+    TRealInput input;
+    input.Click(ScreenPointOf(edit, {150, 12}));
+    ASSERT_TRUE(WaitUntil([&] { return edit->Focused(); }, 20000));
+    input.Key(VK_HOME);
+    const TPoint button = ScreenPointOf(screen.DeleteButton, {screen.DeleteButton->GetWidth() / 2, screen.DeleteButton->GetHeight() / 2});
+    input.Click(button);
+    ASSERT_TRUE(input.WaitUntilHandled());
+    EXPECT_EQ(edit->GetText(), u"Пећ 7");
+    EXPECT_EQ(edit->GetSelLength(), 0);
+    EXPECT_TRUE(edit->Focused()) << "the tool button took the focus from the edit";
+    // The same click on an edit that may be written to deletes the first letter.
+    edit->SetReadOnly(false);
+    input.Click(button);
+    EXPECT_TRUE(WaitUntil([&] { return edit->GetText() == u"ећ 7"; }, 20000)) << WideToUtf8(edit->GetText());
+}
+
+TEST(UktEditsOnScreen, KeysAndTheDeleteActionStepOverWholeCharacters)
+{
+    if (!RealScreenPresent())
+        GTEST_SKIP() << "no virtual X screen";
+    TDeleteOnScreen screen;
+    TUktEdit* edit = screen.Edit;
+    ASSERT_TRUE(WaitUntilExposed(screen.Form.get(), 20000));
+    TRealInput input;
+    input.Click(ScreenPointOf(edit, {150, 12}));
+    ASSERT_TRUE(WaitUntil([&] { return edit->Focused(); }, 20000));
+    const TPoint button = ScreenPointOf(screen.DeleteButton, {screen.DeleteButton->GetWidth() / 2, screen.DeleteButton->GetHeight() / 2});
+    constexpr Word ToolButton = 0;   // a click on the delete action's tool button
+    const TShiftState none{}, shift{ssShift};
+    struct Step {
+        Word Key;
+        TShiftState Shift;
+    };
+    struct Case {
+        const char16_t* Text;
+        std::vector<Step> Steps;   // after Home
+        const char16_t* After;
+        int SelStart, SelLength;
+    } cases[] = {
+        {u"a\U0001F525b", {{VK_RIGHT, none}, {ToolButton, none}}, u"ab", 1, 0},
+        {u"a\U0001F525b", {{VK_RIGHT, none}, {VK_DELETE, none}}, u"ab", 1, 0},
+        {u"a\U0001F525b", {{VK_END, none}, {VK_LEFT, none}, {VK_BACK, none}}, u"ab", 1, 0},
+        {u"a\U0001F525b", {{VK_RIGHT, none}, {VK_RIGHT, none}}, u"a\U0001F525b", 3, 0},
+        {u"a\U0001F525b", {{VK_END, none}, {VK_LEFT, none}, {VK_LEFT, none}}, u"a\U0001F525b", 1, 0},
+        {u"a\U0001F525b", {{VK_RIGHT, shift}, {VK_RIGHT, shift}}, u"a\U0001F525b", 0, 3},
+        {u"a\U0001F525b", {{VK_END, none}, {VK_LEFT, shift}, {VK_LEFT, shift}}, u"a\U0001F525b", 1, 3},
+        {u"e\u0301x", {{VK_DELETE, none}}, u"x", 0, 0},
+        {u"e\u0301x", {{ToolButton, none}}, u"x", 0, 0},
+        {u"xe\u0301", {{VK_END, none}, {VK_BACK, none}}, u"x", 1, 0},
+        {u"e\u0301x", {{VK_RIGHT, shift}}, u"e\u0301x", 0, 2},
+        {u"Пећ", {{VK_RIGHT, none}, {ToolButton, none}}, u"Пћ", 1, 0},
+        {u"Пећ", {{VK_END, none}, {VK_BACK, none}}, u"Пе", 2, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(WideToUtf8(c.Text));
+        edit->SetText(c.Text);
+        input.Key(VK_HOME);
+        for (const Step& step : c.Steps) {
+            if (step.Key == ToolButton)
+                input.Click(button);
+            else
+                input.Key(step.Key, step.Shift);
+        }
+        ASSERT_TRUE(input.WaitUntilHandled());
+        EXPECT_EQ(WideToUtf8(edit->GetText()), WideToUtf8(c.After));
+        EXPECT_EQ(edit->GetSelStart(), c.SelStart);
+        EXPECT_EQ(edit->GetSelLength(), c.SelLength);
+        TShownEdit shown;
+        ASSERT_TRUE(ShownEditOf(edit, shown));
+        EXPECT_EQ(WideToUtf8(shown.Text), WideToUtf8(edit->GetText())) << "the edit shows another text";
+        EXPECT_EQ(std::min(shown.Anchor, shown.Caret), edit->GetSelStart());
+        EXPECT_EQ(std::abs(shown.Caret - shown.Anchor), edit->GetSelLength());
+    }
+}
+
+namespace {
+
+// Every road that changes an edit's text, taken on a read-only one (framework and kit kinds): the keys,
+// the edit actions from tool buttons, the clipboard and undo messages and methods. None changes the text.
+// The program's own replacements (EM_REPLACESEL, SelText, the text itself) write into it, as the system's
+// edit lets them. A disabled one takes no click and no key.
+template <class TKind>
+void SweepReadOnly(const char* kind)
+{
+    SCOPED_TRACE(kind);
+    auto form = std::make_unique<TForm>(nullptr);
+    form->SetBounds(40, 40, 420, 260);
+    auto* bar = new TUktToolBar(form.get());
+    bar->SetParent(form.get());
+    bar->SetShowCaptions(true);
+    auto* actions = new TActionList(form.get());
+    std::vector<std::pair<const char*, TUktToolButton*>> buttons;
+    const auto addAction = [&](const char* name, TCustomAction* action) {
+        action->SetActionList(actions);
+        action->SetCaption(name);
+        auto* button = new TUktToolButton(form.get());
+        button->SetParent(bar);
+        button->SetAction(action);
+        buttons.push_back({name, button});
+    };
+    addAction("kd", new TUktEditDelete(form.get()));
+    addAction("kx", new TUktEditCut(form.get()));
+    addAction("kv", new TUktEditPaste(form.get()));
+    addAction("kz", new TUktEditUndo(form.get()));
+    addAction("fd", new TEditDelete(form.get()));
+    addAction("fx", new TEditCut(form.get()));
+    auto* edit = new TKind(form.get());
+    edit->SetParent(form.get());
+    edit->SetBounds(10, 60, 260, 120);
+    auto* other = new TUktEdit(form.get());
+    other->SetParent(form.get());
+    other->SetBounds(10, 200, 100, 24);
+    form->Show();
+    ASSERT_TRUE(WaitUntilExposed(form.get(), 20000));
+    TRealInput input;
+    const WideString text = u"Пећ 7 a\U0001F525b";
+    // Each road starts from a read-only edit with a selection, something to undo and text to paste.
+    const auto reset = [&] {
+        edit->SetReadOnly(false);
+        edit->SetWideText(u"Пећ 7 a\U0001F525");
+        edit->SetSelStart(static_cast<int>(text.size()) - 1);
+        edit->SetSelTextW(u"b");
+        edit->SetReadOnly(true);
+        edit->SetSelStart(1);
+        edit->SetSelLength(2);
+        UktClipboard()->SetAsWideText(u"X");
+    };
+    input.Click(ScreenPointOf(edit, {200, 10}));
+    ASSERT_TRUE(WaitUntil([&] { return edit->Focused(); }, 20000));
+    const std::pair<Word, TShiftState> keys[] = {
+        {VK_DELETE, {}}, {VK_BACK, {}}, {'Q', {}}, {VK_RETURN, {}}, {VK_DELETE, {ssShift}}, {'X', {ssCtrl}},
+        {'V', {ssCtrl}}, {VK_INSERT, {ssShift}}, {'Z', {ssCtrl}},
+    };
+    for (const auto& [key, shift] : keys) {
+        SCOPED_TRACE("key " + std::to_string(key));
+        reset();
+        input.Key(key, shift);
+        ASSERT_TRUE(input.WaitUntilHandled());
+        EXPECT_EQ(WideToUtf8(edit->GetWideText()), WideToUtf8(text));
+    }
+    for (const auto& [name, button] : buttons) {
+        SCOPED_TRACE(std::string("action ") + name);
+        reset();
+        input.Click(ScreenPointOf(button, {button->GetWidth() / 2, button->GetHeight() / 2}));
+        ASSERT_TRUE(input.WaitUntilHandled());
+        EXPECT_EQ(WideToUtf8(edit->GetWideText()), WideToUtf8(text));
+        EXPECT_TRUE(edit->Focused());
+    }
+    const std::pair<const char*, std::function<void()>> programs[] = {
+        {"WM_CLEAR", [&] { edit->Perform(WM_CLEAR); }}, {"WM_CUT", [&] { edit->Perform(WM_CUT); }},
+        {"WM_PASTE", [&] { edit->Perform(WM_PASTE); }}, {"WM_UNDO", [&] { edit->Perform(WM_UNDO); }},
+        {"EM_UNDO", [&] { edit->Perform(EM_UNDO); }}, {"ClearSelection", [&] { edit->ClearSelection(); }},
+        {"CutToClipboard", [&] { edit->CutToClipboard(); }}, {"PasteFromClipboard", [&] { edit->PasteFromClipboard(); }},
+        {"Undo", [&] { edit->Undo(); }},
+    };
+    for (const auto& [name, run] : programs) {
+        SCOPED_TRACE(name);
+        reset();
+        run();
+        EXPECT_EQ(WideToUtf8(edit->GetWideText()), WideToUtf8(text));
+    }
+    reset();
+    EXPECT_EQ(edit->Perform(EM_CANUNDO), 1);
+    EXPECT_EQ(edit->Perform(EM_UNDO), 0) << "a read-only edit reports that it took nothing back";
+    // What the program writes goes in.
+    edit->Perform(EM_REPLACESEL, 0, reinterpret_cast<LPARAM>("\xD0\x96"));
+    EXPECT_EQ(WideToUtf8(edit->GetWideText()), WideToUtf8(u"ПЖ 7 a\U0001F525b"));
+    edit->SetSelTextW(u"ж");
+    EXPECT_EQ(WideToUtf8(edit->GetWideText()), WideToUtf8(u"ПЖж 7 a\U0001F525b"));
+
+    reset();
+    edit->SetReadOnly(false);
+    edit->SetEnabled(false);
+    other->SetFocus();
+    input.Click(ScreenPointOf(edit, {200, 10}));
+    input.Key('Q');
+    input.Key(VK_DELETE);
+    ASSERT_TRUE(input.WaitUntilHandled());
+    EXPECT_FALSE(edit->Focused());
+    EXPECT_EQ(WideToUtf8(edit->GetWideText()), WideToUtf8(text));
+}
+
+}  // namespace
+
+TEST(UktEditsOnScreen, NoRoadOfAPersonChangesAReadOnlyOrADisabledEdit)
+{
+    if (!RealScreenPresent())
+        GTEST_SKIP() << "no virtual X screen";
+    SweepReadOnly<TEdit>("framework edit");
+    SweepReadOnly<TMemo>("framework memo");
+    SweepReadOnly<TRichEdit>("framework rich edit");
+    SweepReadOnly<TUktEdit>("kit edit");
+    SweepReadOnly<TUktMemo>("kit memo");
+    SweepReadOnly<TUktRichEdit>("kit rich edit");
 }
 
 // A virtual kit list box shows the wide texts of its OnData on the screen, under an 8-bit code page that

@@ -135,6 +135,23 @@ public:
 
 // --- single-line edit ---
 
+// Keeps the pointer's presses, releases and moves from the line edit once the control has had them: the
+// control places the caret and selects by them, and the widget moving its own cursor as well would show
+// another selection than the control's (its shift+click and double click rules are not the control's).
+class TMouseToControlOnly : public QObject {
+public:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        switch (event->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::MouseMove: return true;
+        default: return false;
+        }
+    }
+};
+
 class TLineEditView : public TNativeView {
 public:
     explicit TLineEditView(QLineEdit* edit) : FEdit(edit) {}
@@ -144,13 +161,23 @@ public:
         if (FEdit->text() != ToQt(text))
             FEdit->setText(ToQt(text));
     }
-    void ShowSelection(int start, int length) override
+    void ShowSelection(int start, int length) override { ShowSelectionFrom(start, start + length); }
+    void ShowSelectionFrom(int anchor, int caret) override
     {
+        // The caret stands where the control's caret is, at either end of the selection.
         const QSignalBlocker block(FEdit);
-        if (length > 0)
-            FEdit->setSelection(start, length);
+        if (anchor != caret)
+            FEdit->setSelection(anchor, caret - anchor);
         else
-            FEdit->setCursorPosition(start);
+            FEdit->setCursorPosition(caret);
+    }
+    bool ShownSelection(int& anchor, int& caret) const override
+    {
+        caret = FEdit->cursorPosition();
+        anchor = caret;
+        if (FEdit->hasSelectedText())
+            anchor = FEdit->selectionStart() == caret ? FEdit->selectionEnd() : FEdit->selectionStart();
+        return true;
     }
     void ShowReadOnly(bool readOnly) override { FEdit->setReadOnly(readOnly); }
     void ShowBackground(TColor color) override { SetBaseColor(FEdit, color); }
@@ -186,14 +213,22 @@ public:
         if (FEdit->toPlainText() != ToQt(plain))
             FEdit->setPlainText(ToQt(plain));
     }
-    void ShowSelection(int start, int length) override
+    void ShowSelection(int start, int length) override { ShowSelectionFrom(start, start + length); }
+    void ShowSelectionFrom(int anchor, int caret) override
     {
         const QSignalBlocker block(FEdit);
         QTextCursor cursor = FEdit->textCursor();
-        cursor.setPosition(ToView(start));
-        if (length > 0)
-            cursor.setPosition(ToView(start + length), QTextCursor::KeepAnchor);
+        cursor.setPosition(ToView(anchor));
+        if (caret != anchor)
+            cursor.setPosition(ToView(caret), QTextCursor::KeepAnchor);
         FEdit->setTextCursor(cursor);
+    }
+    bool ShownSelection(int& anchor, int& caret) const override
+    {
+        const QTextCursor cursor = FEdit->textCursor();
+        anchor = FromView(cursor.anchor());
+        caret = FromView(cursor.position());
+        return true;
     }
     void ShowReadOnly(bool readOnly) override { FEdit->setReadOnly(readOnly); }
     void ShowBackground(TColor color) override { SetBaseColor(FEdit, color); }
@@ -635,6 +670,10 @@ std::unique_ptr<TWindowBackend> CreateStdNativeWindow(TWinControl* control, TNat
         if (input.TextEdited)
             QObject::connect(edit, &QLineEdit::textEdited, edit,
                              [callback = input.TextEdited](const QString& text) { callback(FromQt(text)); });
+        // Installed before the window's own filter, so it runs after it.
+        auto mouse = std::make_unique<TMouseToControlOnly>();
+        edit->installEventFilter(mouse.get());
+        helper = std::move(mouse);
         widget = edit;
         nativeView = std::make_unique<TLineEditView>(edit);
         break;

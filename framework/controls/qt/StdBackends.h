@@ -6,6 +6,8 @@
 
 #include "framework/controls/qt/WindowBackend.h"
 
+#include <algorithm>
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -40,6 +42,12 @@ public:
     virtual ~TNativeView() = default;
     virtual void ShowText(const WideString&) {}
     virtual void ShowSelection(int /*start*/, int /*length*/) {}
+    // The selection of an edit from its fixed end (anchor) to the end where the caret stands; a kind
+    // that shows no caret of its own shows the selection.
+    virtual void ShowSelectionFrom(int anchor, int caret)
+    {
+        ShowSelection(std::min(anchor, caret), std::abs(caret - anchor));
+    }
     virtual void ShowReadOnly(bool) {}
     // The colour the text lies on (an edit's Color).
     virtual void ShowBackground(TColor) {}
@@ -73,7 +81,11 @@ public:
     virtual WideString ShownText() const { return {}; }
     // The BST_* state a check box or radio button displays (BST_UNCHECKED for the other kinds).
     virtual int ShownChecked() const { return BST_UNCHECKED; }
-    // Character index under a client point of an edit; -1 when the kind has no text.
+    // The selection the widget shows now, in the control's positions (tests compare it with the
+    // control's); false when the kind has no caret.
+    virtual bool ShownSelection(int& /*anchor*/, int& /*caret*/) const { return false; }
+    // Character index under a point of an edit's widget (from its outer edge, border included); -1 when
+    // the kind has no text.
     virtual int CharFromPos(TPoint) const { return -1; }
     // The height in pixels all of the shown text needs at the widget's width, margins included; -1 when
     // the kind does not lay out text in lines.

@@ -7,6 +7,7 @@
 #include "framework/controls/ControlsInternal.h"
 #include "framework/controls/qt/WindowBackend.h"
 #include "framework/core/SysUtils.h"
+#include "framework/core/TextCodec.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -152,8 +153,10 @@ void MimePut(QMimeData& pending, UINT format, const void* data, int size)
         }
         pending.setText(QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size())));
     } else if (IsTextFormat(format)) {
+        // 8-bit text is in the process's ANSI code page (the OEM text too: the framework has one 8-bit page).
         const size_t length = size > 0 ? strnlen(bytes, static_cast<size_t>(size)) : 0;
-        pending.setText(QString::fromUtf8(bytes, static_cast<qsizetype>(length)));
+        const WideString text = AnsiToWide(AnsiString(bytes, length));
+        pending.setText(QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size())));
     } else {
         const QByteArray raw(bytes, size);
         pending.setData(PrivateMime(name), raw);
@@ -183,9 +186,12 @@ std::vector<Byte> MimeGet(const QMimeData& source, UINT format)
     if (IsTextFormat(format)) {
         if (!data->hasText())
             return {};
-        QByteArray text = data->text().toUtf8();
-        text.append('\0');
-        return ToBytes(text);
+        const QString text = data->text();
+        const AnsiString ansi = WideToAnsi(WideString(reinterpret_cast<const char16_t*>(text.utf16()),
+                                                      static_cast<size_t>(text.size())));
+        std::vector<Byte> bytes(ansi.begin(), ansi.end());
+        bytes.push_back(0);
+        return bytes;
     }
     const AnsiString name = GetClipboardFormatName(format);
     if (name.empty())
@@ -216,7 +222,6 @@ public:
     void Put(UINT format, const void* bytes, int size) override { MimePut(Writable(), format, bytes, size); }
     std::vector<Byte> Get(UINT format) const override { return MimeGet(*FData, format); }
     bool HasText() const override { return FData->hasText(); }
-    AnsiString TextUtf8() const override { return FData->hasText() ? FData->text().toUtf8().toStdString() : AnsiString(); }
     WideString Text() const override
     {
         if (!FData->hasText())

@@ -20,8 +20,7 @@ public:
     virtual void Put(UINT format, const void* bytes, int size) = 0;
     virtual std::vector<Byte> Get(UINT format) const = 0;
     virtual bool HasText() const = 0;
-    // The text, as UTF-8 and as UTF-16.
-    virtual AnsiString TextUtf8() const = 0;
+    // The text (8-bit callers convert it to their code page).
     virtual WideString Text() const = 0;
     virtual void SetText(const WideString& text) = 0;
     // Local files, named in UTF-8.

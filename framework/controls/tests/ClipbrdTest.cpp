@@ -2,7 +2,9 @@
 // text exchanged with another program (xclip) on a private X server.
 #include "framework/controls/Clipbrd.h"
 
+#include "framework/controls/OleDrag.h"
 #include "framework/core/SysUtils.h"
+#include "framework/core/TextCodec.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -86,6 +88,31 @@ TEST(Clipboard, TextFormatsConvertBetweenEightBitAndUtf16)
     EXPECT_STREQ(small, "Komo");
     EXPECT_THROW(clipboard.SetBuffer(0x7777, "x", 1), EInvalidOperation) << "unregistered format";
     EXPECT_THROW(clipboard.SetBuffer(CF_TEXT, nullptr, 4), EInvalidOperation);
+}
+
+TEST(Clipboard, EightBitTextIsInTheAnsiCodePage)
+{
+    // Under Windows-1251 the 8-bit text of the clipboard is 1251 both ways, whichever road it takes.
+    const int previous = GetACP();
+    SetAnsiCodePage(1251);
+    TClipboard clipboard;
+    const char cyrillic[] = "\xCF\xE5\x9E 7";   // "Пећ 7"
+    for (const UINT format : {CF_TEXT, CF_OEMTEXT}) {
+        clipboard.SetBuffer(format, cyrillic, sizeof cyrillic);
+        EXPECT_EQ(clipboard.GetAsWideText(), u"Пећ 7") << format;
+    }
+    clipboard.SetAsText("\xCF\xE5\x9E 8");
+    EXPECT_EQ(clipboard.GetAsWideText(), u"Пећ 8");
+    clipboard.SetAsWideText(u"Пећ 9 \U0001F525");
+    EXPECT_EQ(clipboard.GetAsText(), "\xCF\xE5\x9E 9 ?");
+    EXPECT_EQ(clipboard.GetBuffer(CF_TEXT), BytesOf(std::string("\xCF\xE5\x9E 9 ?", 7) + '\0'));
+    char buffer[4];
+    EXPECT_EQ(clipboard.GetTextBuf(buffer, sizeof buffer), 3);
+    EXPECT_STREQ(buffer, "\xCF\xE5\x9E");
+    TDataObject dropped;
+    dropped.SetText("\xCF\xE5\x9E");
+    EXPECT_EQ(dropped.GetText(), "\xCF\xE5\x9E");
+    SetAnsiCodePage(previous);
 }
 
 TEST(Clipboard, HtmlAndRichTextAreOfferedInTheirCommonForms)

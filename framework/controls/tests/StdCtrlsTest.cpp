@@ -1,5 +1,6 @@
 // The standard controls: editing through key messages, the EM_/LB_/CB_ messages, buttons in a modal
 // form, radio groups, combo box drop-downs and list box selection.
+#include "framework/controls/ActnList.h"
 #include "framework/controls/Clipbrd.h"
 #include "framework/controls/StdCtrls.h"
 #include "framework/controls/qt/StdBackends.h"
@@ -13,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <functional>
 #include <memory>
@@ -765,6 +767,131 @@ TEST_F(Edit, ClipboardKeysGoThroughTheClipboardMessages)
     EXPECT_EQ(edit->GetText(), "ab");
     SendKey('C', TShiftState{ssCtrl});
     EXPECT_EQ(Clipboard()->GetAsText(), "ab");
+}
+
+namespace {
+
+int LoneSurrogates(const WideString& text)
+{
+    int count = 0;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const bool high = text[i] >= 0xD800 && text[i] <= 0xDBFF, low = text[i] >= 0xDC00 && text[i] <= 0xDFFF;
+        if (high && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF)
+            ++i;
+        else if (high || low)
+            ++count;
+    }
+    return count;
+}
+
+}  // namespace
+
+TEST_F(Edit, NoRoadThroughTheTextLeavesPartOfACharacter)
+{
+    // Each text with the places a caret may stand as a reader sees the characters.
+    struct Case {
+        const char16_t* text;
+        std::vector<int> boundaries;
+    } cases[] = {
+        {u"a\U0001F525b", {0, 1, 3, 4}},
+        {u"e\u0301x", {0, 2, 3}},
+        {u"Пећ 7", {0, 1, 2, 3, 4, 5}},
+        {u"x\xD83Dy", {0, 1, 2, 3}},
+        {u"\U0001F525\U0001F525", {0, 2, 4}},
+    };
+    TMemo* memo = Make<TMemo>();
+    TEdit* edit = Make<TEdit>(10, 150);
+    auto* erase = new TEditDelete(Form.get());
+    Focus(edit);
+    for (const Case& c : cases) {
+        const WideString text = c.text;
+        SCOPED_TRACE(WideToUtf8(text));
+        const auto isBoundary = [&](int p) { return std::find(c.boundaries.begin(), c.boundaries.end(), p) != c.boundaries.end(); };
+        const int length = static_cast<int>(text.size());
+        const int lone = LoneSurrogates(text);
+        for (int p = 0; p <= length; ++p) {
+            SCOPED_TRACE("caret " + std::to_string(p));
+            // A program's caret may stand between a letter and its mark, never inside a pair.
+            edit->SetWideText(text);
+            edit->Perform(EM_SETSEL, static_cast<WPARAM>(p), p);
+            EXPECT_TRUE(isBoundary(edit->GetSelStart()) || (text[static_cast<size_t>(p) - 1] == u'e'))
+                << edit->GetSelStart();
+            if (!isBoundary(p))
+                continue;
+            const std::pair<const char*, std::function<void()>> moves[] = {
+                {"right", [] { SendKey(VK_RIGHT); }}, {"left", [] { SendKey(VK_LEFT); }},
+                {"shift+right", [] { SendKey(VK_RIGHT, {ssShift}); }}, {"shift+left", [] { SendKey(VK_LEFT, {ssShift}); }},
+                {"ctrl+right", [] { SendKey(VK_RIGHT, {ssCtrl}); }}, {"ctrl+left", [] { SendKey(VK_LEFT, {ssCtrl}); }},
+            };
+            for (const auto& [name, move] : moves) {
+                edit->Perform(EM_SETSEL, static_cast<WPARAM>(p), p);
+                move();
+                EXPECT_TRUE(isBoundary(edit->GetSelStart()) && isBoundary(edit->GetSelStart() + edit->GetSelLength()))
+                    << name << ": " << edit->GetSelStart() << "+" << edit->GetSelLength();
+            }
+            const std::pair<const char*, std::function<void(TTextEditControl*)>> cuts[] = {
+                {"delete", [](TTextEditControl*) { SendKey(VK_DELETE); }},
+                {"backspace", [](TTextEditControl*) { SendKey(VK_BACK); }},
+                {"delete action", [&](TTextEditControl* control) { erase->ExecuteTarget(control); }},
+                {"shift+right, WM_CLEAR", [](TTextEditControl* control) {
+                     SendKey(VK_RIGHT, {ssShift});
+                     control->Perform(WM_CLEAR);
+                 }},
+            };
+            for (TTextEditControl* control : {static_cast<TTextEditControl*>(edit), static_cast<TTextEditControl*>(memo)}) {
+                Focus(control);
+                for (const auto& [name, cut] : cuts) {
+                    control->SetWideText(text);
+                    control->Perform(EM_SETSEL, static_cast<WPARAM>(p), p);
+                    cut(control);
+                    const WideString after = control->GetWideText();
+                    // What went is one run of whole characters.
+                    size_t from = 0;
+                    while (from < after.size() && after[from] == text[from])
+                        ++from;
+                    const int gone = length - static_cast<int>(after.size());
+                    EXPECT_TRUE(isBoundary(static_cast<int>(from)) && isBoundary(static_cast<int>(from) + gone) &&
+                                after == text.substr(0, from) + text.substr(from + static_cast<size_t>(gone)))
+                        << name << ": " << WideToUtf8(after);
+                    EXPECT_LE(LoneSurrogates(after), lone) << name;
+                }
+            }
+            Focus(edit);
+        }
+        // Only whole characters fit under the length limit, pasted or typed one unit at a time.
+        for (int limit = 0; limit <= length; ++limit) {
+            SCOPED_TRACE("limit " + std::to_string(limit));
+            edit->SetMaxLength(limit);
+            edit->SetWideText(u"");
+            Clipboard()->SetAsWideText(text);
+            edit->PasteFromClipboard();
+            const WideString pasted = edit->GetWideText();
+            int fits = 0;
+            for (int b : c.boundaries)
+                if (b <= limit)
+                    fits = b;
+            EXPECT_EQ(WideToUtf8(pasted), WideToUtf8(text.substr(0, static_cast<size_t>(limit == 0 ? length : fits))));
+            edit->SetWideText(u"");
+            TypeText(text, edit);
+            EXPECT_LE(LoneSurrogates(edit->GetWideText()), lone);
+        }
+        edit->SetMaxLength(0);
+    }
+    // A line copied into a buffer too small for it ends before the character that does not fit.
+    memo->SetWideText(u"Пе\U0001F525\r\nx");
+    for (const auto& [room, copied] : std::vector<std::pair<Word, std::string>>{
+             {1, ""}, {2, "\xD0\x9F"}, {3, "\xD0\x9F"}, {5, "\xD0\x9F\xD0\xB5"}, {7, "\xD0\x9F\xD0\xB5"},
+             {8, "\xD0\x9F\xD0\xB5\xF0\x9F\x94\xA5"}}) {
+        char buffer[16] = {};
+        *reinterpret_cast<Word*>(buffer) = room;
+        EXPECT_EQ(memo->Perform(EM_GETLINE, 0, reinterpret_cast<LPARAM>(buffer)), static_cast<LRESULT>(copied.size())) << room;
+        EXPECT_EQ(std::string(buffer, copied.size()), copied) << room;
+    }
+    // A character outside the basic plane typed into an edit that changes case stays itself.
+    edit->SetWideText(u"");
+    edit->SetCharCase(ecUpperCase);
+    TypeText(WideString(u"a\U0001F525\u0161"), edit);
+    EXPECT_EQ(WideToUtf8(edit->GetWideText()), WideToUtf8(u"A\U0001F525\u0160"));
 }
 
 TEST_F(Edit, FormattingRectangleKeepsTheTextClearOfTheRightEnd)

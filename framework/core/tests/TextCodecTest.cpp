@@ -1,9 +1,11 @@
 #include "framework/core/CollationKey.h"
 #include "framework/core/SysUtils.h"
+#include "framework/core/CharBoundaries.h"
 #include "framework/core/TextCodec.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <iterator>
@@ -201,6 +203,41 @@ TEST(CaseMapping, EightBitResultsStayAlignedWithTheirInput)
     // A byte 1253 leaves undefined is kept, not turned into '?'.
     EXPECT_EQ(CodePageUpperCase("\xD2\xE1", 1253), "\xD2\xC1");
     EXPECT_EQ(CodePageLowerCase("\xD2\xC1", 1253), "\xD2\xE1");
+}
+
+TEST(CharacterBoundaries, StepsGoOverWholeCharactersAsAReaderSeesThem)
+{
+    // Each text with every boundary a step may land on, in UTF-16 units.
+    struct Case {
+        const char16_t* text;
+        std::vector<int> boundaries;
+    } cases[] = {
+        {u"a\U0001F525b", {0, 1, 3, 4}},
+        {u"e\u0301x", {0, 2, 3}},
+        {u"Пећ", {0, 1, 2, 3}},
+        {u"a\r\nb", {0, 1, 3, 4}},
+        {u"\U0001F469\u200D\U0001F525", {0, 5}},
+        {u"x\xD83Dy", {0, 1, 2, 3}},   // a lone surrogate is a character of its own
+        {u"", {0}},
+    };
+    for (const Case& c : cases) {
+        const WideString text = c.text;
+        SCOPED_TRACE(WideToUtf8(text));
+        const int length = static_cast<int>(text.size());
+        const auto& b = c.boundaries;
+        for (int position = -1; position <= length + 1; ++position) {
+            const int clamped = std::clamp(position, 0, length);
+            const auto after = std::upper_bound(b.begin(), b.end(), clamped);
+            const auto atOrBefore = std::prev(std::upper_bound(b.begin(), b.end(), clamped));
+            const auto before = std::lower_bound(b.begin(), b.end(), clamped);
+            EXPECT_EQ(NextCharBoundary(text, position), after == b.end() ? length : *after) << position;
+            EXPECT_EQ(CharBoundaryAtOrBefore(text, position), *atOrBefore) << position;
+            EXPECT_EQ(PreviousCharBoundary(text, position), before == b.begin() ? 0 : *std::prev(before)) << position;
+        }
+    }
+    EXPECT_EQ(CodePointBoundaryAtOrBefore(u"a\U0001F525b", 2), 1);
+    EXPECT_EQ(CodePointBoundaryAtOrBefore(u"e\u0301x", 1), 1);
+    EXPECT_EQ(CodePointBoundaryAtOrBefore(u"ab", 7), 2);
 }
 
 TEST(Collation, LinguisticOrderAndCaseInsensitiveEquality)
