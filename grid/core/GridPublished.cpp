@@ -307,6 +307,55 @@ void PublishShowModified(TFiler* filer, TShowModified* o)
     p.Color("Color", &T::GetColor, &T::SetColor, clYellow);
 }
 
+void PublishBalloon(TFiler* filer, TBalloonSettings* o)
+{
+    using T = TBalloonSettings;
+    TGraphicsPublished<T> p(filer, o);
+    p.Color("BackgroundColor", &T::GetBackgroundColor, &T::SetBackgroundColor, clNone);
+    p.Color("TextColor", &T::GetTextColor, &T::SetTextColor, clNone);
+    p.Int("ReshowDelay", &T::GetReshowDelay, &T::SetReshowDelay, -1);
+    p.Int("InitialDelay", &T::GetInitialDelay, &T::SetInitialDelay, -1);
+    p.Int("AutoHideDelay", &T::GetAutoHideDelay, &T::SetAutoHideDelay, -1);
+    p.Int("Transparency", &T::GetTransparency, &T::SetTransparency, 0);
+    p.Bool("Enable", &T::GetEnable, &T::SetEnable, false);
+}
+
+void PublishDragDropSettings(TFiler* filer, TDragDropSettings* o)
+{
+    using T = TDragDropSettings;
+    TPublished<T> p(filer, o);
+    p.Bool("OleDropTarget", &T::GetOleDropTarget, &T::SetOleDropTarget, false);
+    p.Bool("OleDropSource", &T::GetOleDropSource, &T::SetOleDropSource, false);
+    p.Bool("OleAcceptText", &T::GetOleAcceptText, &T::SetOleAcceptText, true);
+    p.Bool("OleAcceptFiles", &T::GetOleAcceptFiles, &T::SetOleAcceptFiles, true);
+    p.Bool("OleDropRTF", &T::GetOleDropRTF, &T::SetOleDropRTF, false);
+    p.Bool("OleEntireRows", &T::GetOleEntireRows, &T::SetOleEntireRows, false);
+    p.Bool("OleInsertRows", &T::GetOleInsertRows, &T::SetOleInsertRows, false);
+    p.Bool("OleRemoveRows", &T::GetOleRemoveRows, &T::SetOleRemoveRows, false);
+    p.Bool("OleCopyAlways", &T::GetOleCopyAlways, &T::SetOleCopyAlways, false);
+    p.Bool("OleColumnDragDrop", &T::GetOleColumnDragDrop, &T::SetOleColumnDragDrop, false);
+}
+
+void PublishDragScrollOptions(TFiler* filer, TDragScrollOptions* o)
+{
+    TPublished<TDragScrollOptions> p(filer, o);
+    p.Bool("Active", Get(&TDragScrollOptions::Active), Put(&TDragScrollOptions::Active), false);
+    {
+        using T = TDragScrollDelays;
+        TPrefixFiler nested(filer, "Delays.");
+        TPublished<T> d(&nested, o->GetDelays());
+        d.Int("InitialDelay", VD_FIELD(InitialDelay), 1000);
+        d.Int("RepeatDelay", VD_FIELD(RepeatDelay), 250);
+    }
+    using T = TDragScrollMargins;
+    TPrefixFiler nested(filer, "Margins.");
+    TPublished<T> m(&nested, o->GetMargins());
+    m.Int("TopMargin", VD_FIELD(TopMargin), 50);
+    m.Int("BottomMargin", VD_FIELD(BottomMargin), 50);
+    m.Int("LeftMargin", VD_FIELD(LeftMargin), 50);
+    m.Int("RightMargin", VD_FIELD(RightMargin), 50);
+}
+
 #undef VD_FIELD
 
 // An owned settings object's rows under "name.".
@@ -455,6 +504,9 @@ void TVedIvuzedOvuv::DefineProperties(TFiler* filer)
     PublishSettings(filer, "Bands", GetBands(), &PublishBands);
     PublishSettings(filer, "Grouping", GetGrouping(), &PublishGrouping);
     PublishSettings(filer, "ShowModified", GetShowModified(), &PublishShowModified);
+    PublishSettings(filer, "Balloon", GetBalloon(), &PublishBalloon);
+    PublishSettings(filer, "DragDropSettings", GetDragDropSettings(), &PublishDragDropSettings);
+    PublishSettings(filer, "DragScrollOptions", GetDragScrollOptions(), &PublishDragScrollOptions);
     // The extents that differ from the default ones, after the counts they belong to: the fixed column
     // width setter does nothing while the grid loads, so the widths themselves carry it.
     DefineExtents(filer, "ColWidths", &T::GetColCount, &T::GetDefaultColWidth, &T::GetColWidths, &T::SetColWidths, this);
