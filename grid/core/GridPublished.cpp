@@ -356,6 +356,60 @@ void PublishDragScrollOptions(TFiler* filer, TDragScrollOptions* o)
     m.Int("RightMargin", VD_FIELD(RightMargin), 50);
 }
 
+constexpr const char* PrintPositionNames[] = {"ppNone",       "ppTopLeft",     "ppTopRight",    "ppTopCenter",
+                                              "ppBottomLeft", "ppBottomRight", "ppBottomCenter"};
+constexpr const char* PrintBordersNames[] = {"pbNoborder", "pbSingle",         "pbDouble",
+                                             "pbVertical", "pbHorizontal",     "pbAround",
+                                             "pbAroundVertical", "pbAroundHorizontal", "pbCustom"};
+constexpr const char* PrinterOrientationNames[] = {"poPortrait", "poLandscape"};
+constexpr const char* FitToPageNames[] = {"fpNever", "fpGrow", "fpShrink", "fpAlways", "fpCustom"};
+
+void PublishPrintSettings(TFiler* filer, TPrintSettings* o)
+{
+    using T = TPrintSettings;
+    TGraphicsPublished<T> p(filer, o);
+    p.Font("Font", o->GetFont());
+    p.Font("HeaderFont", o->GetHeaderFont());
+    p.Font("FooterFont", o->GetFooterFont());
+    p.Font("FixedFont", o->GetFixedFont());
+    p.Strings("TitleLines", o->GetTitleLines());
+    p.Enum("Time", VD_FIELD(Time), PrintPositionNames, ppNone);
+    p.Enum("Date", VD_FIELD(Date), PrintPositionNames, ppNone);
+    p.Enum("PageNr", VD_FIELD(PageNr), PrintPositionNames, ppNone);
+    p.Str("PageNumSep", VD_FIELD(PageNumSep), TPropStored::Always());
+    p.Str("DateFormat", VD_FIELD(DateFormat), TPropStored::Always());
+    p.Enum("Title", VD_FIELD(Title), PrintPositionNames, ppNone);
+    p.Enum("Borders", VD_FIELD(Borders), PrintBordersNames, pbSingle);
+    p.Enum("BorderStyle", VD_FIELD(BorderStyle), PenStyleNames, psSolid);
+    p.Str("TitleText", VD_FIELD(TitleText));
+    p.Bool("Centered", VD_FIELD(Centered), true);
+    p.Bool("RepeatFixedRows", VD_FIELD(RepeatFixedRows), false);
+    p.Bool("RepeatFixedCols", VD_FIELD(RepeatFixedCols), false);
+    p.Int("FooterSize", VD_FIELD(FooterSize), 0);
+    p.Int("HeaderSize", VD_FIELD(HeaderSize), 0);
+    p.Int("LeftSize", VD_FIELD(LeftSize), 0);
+    p.Int("RightSize", VD_FIELD(RightSize), 0);
+    p.Int("ColumnSpacing", VD_FIELD(ColumnSpacing), 0);
+    p.Int("RowSpacing", VD_FIELD(RowSpacing), 0);
+    p.Int("TitleSpacing", VD_FIELD(TitleSpacing), 0);
+    p.Enum("Orientation", VD_FIELD(Orientation), PrinterOrientationNames, poPortrait);
+    p.Str("PagePrefix", VD_FIELD(PagePrefix));
+    p.Str("PageSuffix", VD_FIELD(PageSuffix));
+    p.Int("FixedHeight", VD_FIELD(FixedHeight), 0);
+    p.Bool("UseFixedHeight", VD_FIELD(UseFixedHeight), false);
+    p.Int("FixedWidth", VD_FIELD(FixedWidth), 0);
+    p.Bool("UseFixedWidth", VD_FIELD(UseFixedWidth), false);
+    p.Enum("FitToPage", VD_FIELD(FitToPage), FitToPageNames, fpNever);
+    p.Bool("NoAutoSize", VD_FIELD(NoAutoSize), false);
+    p.Bool("PrintGraphics", VD_FIELD(PrintGraphics), false);
+    p.Str("JobName", VD_FIELD(JobName));
+    p.Bool("NoAutoSizeRow", VD_FIELD(NoAutoSizeRow), false);
+    p.Int("PageNumberOffset", VD_FIELD(PageNumberOffset), 0);
+    p.Int("MaxPagesOffset", VD_FIELD(MaxPagesOffset), 0);
+    p.Bool("UseDisplayFont", VD_FIELD(UseDisplayFont), true);
+    p.Bool("UseDefaultOrientation", VD_FIELD(UseDefaultOrientation), false);
+}
+
 #undef VD_FIELD
 
 // An owned settings object's rows under "name.".
@@ -507,6 +561,7 @@ void TVedIvuzedOvuv::DefineProperties(TFiler* filer)
     PublishSettings(filer, "Balloon", GetBalloon(), &PublishBalloon);
     PublishSettings(filer, "DragDropSettings", GetDragDropSettings(), &PublishDragDropSettings);
     PublishSettings(filer, "DragScrollOptions", GetDragScrollOptions(), &PublishDragScrollOptions);
+    PublishSettings(filer, "PrintSettings", GetPrintSettings(), &PublishPrintSettings);
     // The extents that differ from the default ones, after the counts they belong to: the fixed column
     // width setter does nothing while the grid loads, so the widths themselves carry it.
     DefineExtents(filer, "ColWidths", &T::GetColCount, &T::GetDefaultColWidth, &T::GetColWidths, &T::SetColWidths, this);
