@@ -307,6 +307,109 @@ void PublishShowModified(TFiler* filer, TShowModified* o)
     p.Color("Color", &T::GetColor, &T::SetColor, clYellow);
 }
 
+void PublishBalloon(TFiler* filer, TBalloonSettings* o)
+{
+    using T = TBalloonSettings;
+    TGraphicsPublished<T> p(filer, o);
+    p.Color("BackgroundColor", &T::GetBackgroundColor, &T::SetBackgroundColor, clNone);
+    p.Color("TextColor", &T::GetTextColor, &T::SetTextColor, clNone);
+    p.Int("ReshowDelay", &T::GetReshowDelay, &T::SetReshowDelay, -1);
+    p.Int("InitialDelay", &T::GetInitialDelay, &T::SetInitialDelay, -1);
+    p.Int("AutoHideDelay", &T::GetAutoHideDelay, &T::SetAutoHideDelay, -1);
+    p.Int("Transparency", &T::GetTransparency, &T::SetTransparency, 0);
+    p.Bool("Enable", &T::GetEnable, &T::SetEnable, false);
+}
+
+void PublishDragDropSettings(TFiler* filer, TDragDropSettings* o)
+{
+    using T = TDragDropSettings;
+    TPublished<T> p(filer, o);
+    p.Bool("OleDropTarget", &T::GetOleDropTarget, &T::SetOleDropTarget, false);
+    p.Bool("OleDropSource", &T::GetOleDropSource, &T::SetOleDropSource, false);
+    p.Bool("OleAcceptText", &T::GetOleAcceptText, &T::SetOleAcceptText, true);
+    p.Bool("OleAcceptFiles", &T::GetOleAcceptFiles, &T::SetOleAcceptFiles, true);
+    p.Bool("OleDropRTF", &T::GetOleDropRTF, &T::SetOleDropRTF, false);
+    p.Bool("OleEntireRows", &T::GetOleEntireRows, &T::SetOleEntireRows, false);
+    p.Bool("OleInsertRows", &T::GetOleInsertRows, &T::SetOleInsertRows, false);
+    p.Bool("OleRemoveRows", &T::GetOleRemoveRows, &T::SetOleRemoveRows, false);
+    p.Bool("OleCopyAlways", &T::GetOleCopyAlways, &T::SetOleCopyAlways, false);
+    p.Bool("OleColumnDragDrop", &T::GetOleColumnDragDrop, &T::SetOleColumnDragDrop, false);
+}
+
+void PublishDragScrollOptions(TFiler* filer, TDragScrollOptions* o)
+{
+    TPublished<TDragScrollOptions> p(filer, o);
+    p.Bool("Active", Get(&TDragScrollOptions::Active), Put(&TDragScrollOptions::Active), false);
+    {
+        using T = TDragScrollDelays;
+        TPrefixFiler nested(filer, "Delays.");
+        TPublished<T> d(&nested, o->GetDelays());
+        d.Int("InitialDelay", VD_FIELD(InitialDelay), 1000);
+        d.Int("RepeatDelay", VD_FIELD(RepeatDelay), 250);
+    }
+    using T = TDragScrollMargins;
+    TPrefixFiler nested(filer, "Margins.");
+    TPublished<T> m(&nested, o->GetMargins());
+    m.Int("TopMargin", VD_FIELD(TopMargin), 50);
+    m.Int("BottomMargin", VD_FIELD(BottomMargin), 50);
+    m.Int("LeftMargin", VD_FIELD(LeftMargin), 50);
+    m.Int("RightMargin", VD_FIELD(RightMargin), 50);
+}
+
+constexpr const char* PrintPositionNames[] = {"ppNone",       "ppTopLeft",     "ppTopRight",    "ppTopCenter",
+                                              "ppBottomLeft", "ppBottomRight", "ppBottomCenter"};
+constexpr const char* PrintBordersNames[] = {"pbNoborder", "pbSingle",         "pbDouble",
+                                             "pbVertical", "pbHorizontal",     "pbAround",
+                                             "pbAroundVertical", "pbAroundHorizontal", "pbCustom"};
+constexpr const char* PrinterOrientationNames[] = {"poPortrait", "poLandscape"};
+constexpr const char* FitToPageNames[] = {"fpNever", "fpGrow", "fpShrink", "fpAlways", "fpCustom"};
+
+void PublishPrintSettings(TFiler* filer, TPrintSettings* o)
+{
+    using T = TPrintSettings;
+    TGraphicsPublished<T> p(filer, o);
+    p.Font("Font", o->GetFont());
+    p.Font("HeaderFont", o->GetHeaderFont());
+    p.Font("FooterFont", o->GetFooterFont());
+    p.Font("FixedFont", o->GetFixedFont());
+    p.Strings("TitleLines", o->GetTitleLines());
+    p.Enum("Time", VD_FIELD(Time), PrintPositionNames, ppNone);
+    p.Enum("Date", VD_FIELD(Date), PrintPositionNames, ppNone);
+    p.Enum("PageNr", VD_FIELD(PageNr), PrintPositionNames, ppNone);
+    p.Str("PageNumSep", VD_FIELD(PageNumSep), TPropStored::Always());
+    p.Str("DateFormat", VD_FIELD(DateFormat), TPropStored::Always());
+    p.Enum("Title", VD_FIELD(Title), PrintPositionNames, ppNone);
+    p.Enum("Borders", VD_FIELD(Borders), PrintBordersNames, pbSingle);
+    p.Enum("BorderStyle", VD_FIELD(BorderStyle), PenStyleNames, psSolid);
+    p.Str("TitleText", VD_FIELD(TitleText));
+    p.Bool("Centered", VD_FIELD(Centered), true);
+    p.Bool("RepeatFixedRows", VD_FIELD(RepeatFixedRows), false);
+    p.Bool("RepeatFixedCols", VD_FIELD(RepeatFixedCols), false);
+    p.Int("FooterSize", VD_FIELD(FooterSize), 0);
+    p.Int("HeaderSize", VD_FIELD(HeaderSize), 0);
+    p.Int("LeftSize", VD_FIELD(LeftSize), 0);
+    p.Int("RightSize", VD_FIELD(RightSize), 0);
+    p.Int("ColumnSpacing", VD_FIELD(ColumnSpacing), 0);
+    p.Int("RowSpacing", VD_FIELD(RowSpacing), 0);
+    p.Int("TitleSpacing", VD_FIELD(TitleSpacing), 0);
+    p.Enum("Orientation", VD_FIELD(Orientation), PrinterOrientationNames, poPortrait);
+    p.Str("PagePrefix", VD_FIELD(PagePrefix));
+    p.Str("PageSuffix", VD_FIELD(PageSuffix));
+    p.Int("FixedHeight", VD_FIELD(FixedHeight), 0);
+    p.Bool("UseFixedHeight", VD_FIELD(UseFixedHeight), false);
+    p.Int("FixedWidth", VD_FIELD(FixedWidth), 0);
+    p.Bool("UseFixedWidth", VD_FIELD(UseFixedWidth), false);
+    p.Enum("FitToPage", VD_FIELD(FitToPage), FitToPageNames, fpNever);
+    p.Bool("NoAutoSize", VD_FIELD(NoAutoSize), false);
+    p.Bool("PrintGraphics", VD_FIELD(PrintGraphics), false);
+    p.Str("JobName", VD_FIELD(JobName));
+    p.Bool("NoAutoSizeRow", VD_FIELD(NoAutoSizeRow), false);
+    p.Int("PageNumberOffset", VD_FIELD(PageNumberOffset), 0);
+    p.Int("MaxPagesOffset", VD_FIELD(MaxPagesOffset), 0);
+    p.Bool("UseDisplayFont", VD_FIELD(UseDisplayFont), true);
+    p.Bool("UseDefaultOrientation", VD_FIELD(UseDefaultOrientation), false);
+}
+
 #undef VD_FIELD
 
 // An owned settings object's rows under "name.".
@@ -455,6 +558,10 @@ void TVedIvuzedOvuv::DefineProperties(TFiler* filer)
     PublishSettings(filer, "Bands", GetBands(), &PublishBands);
     PublishSettings(filer, "Grouping", GetGrouping(), &PublishGrouping);
     PublishSettings(filer, "ShowModified", GetShowModified(), &PublishShowModified);
+    PublishSettings(filer, "Balloon", GetBalloon(), &PublishBalloon);
+    PublishSettings(filer, "DragDropSettings", GetDragDropSettings(), &PublishDragDropSettings);
+    PublishSettings(filer, "DragScrollOptions", GetDragScrollOptions(), &PublishDragScrollOptions);
+    PublishSettings(filer, "PrintSettings", GetPrintSettings(), &PublishPrintSettings);
     // The extents that differ from the default ones, after the counts they belong to: the fixed column
     // width setter does nothing while the grid loads, so the widths themselves carry it.
     DefineExtents(filer, "ColWidths", &T::GetColCount, &T::GetDefaultColWidth, &T::GetColWidths, &T::SetColWidths, this);

@@ -55,7 +55,12 @@ TEST(GridStream, ANewGridWritesOnlyWhatItsConstructorSetsAwayFromThePublishedDef
     const std::vector<std::string> expected = {
         "Left", "Top", "Width", "Height", "RowCount", "DefaultRowHeight", "ScrollBars", "FloatFormat",
         "ActiveCellFont.Color", "ActiveCellFont.Height", "ActiveCellFont.Name", "ActiveCellFont.Style",
-        "FixedFont.Color", "FixedFont.Height", "FixedFont.Name", "FixedFont.Style"};
+        "FixedFont.Color", "FixedFont.Height", "FixedFont.Name", "FixedFont.Style",
+        "PrintSettings.Font.Color", "PrintSettings.Font.Height", "PrintSettings.Font.Name",
+        "PrintSettings.HeaderFont.Color", "PrintSettings.HeaderFont.Height", "PrintSettings.HeaderFont.Name",
+        "PrintSettings.FooterFont.Color", "PrintSettings.FooterFont.Height", "PrintSettings.FooterFont.Name",
+        "PrintSettings.FixedFont.Color", "PrintSettings.FixedFont.Height", "PrintSettings.FixedFont.Name",
+        "PrintSettings.PageNumSep", "PrintSettings.DateFormat"};
     EXPECT_EQ(published_check::WrittenNames(&grid), expected);
 }
 
