@@ -119,8 +119,8 @@ TEST(LanguageTexts, TableHoldsEveryTextOnceWithItsKey)
             EXPECT_EQ(WideString(text.Key), WideString(text.Name));
         EXPECT_FALSE(WideString(text.Default).empty());
     }
-    // The 415 texts of the language files, then the fifty-two the program added at the end.
-    EXPECT_EQ(LanguageTextCount, 467);
+    // The 415 texts of the language files, then the fifty-three the program added at the end.
+    EXPECT_EQ(LanguageTextCount, 468);
 }
 
 TEST_F(LanguageTest, BuiltInDefaultsKeepBackslashesAsCharacters)
