@@ -758,11 +758,16 @@ int MoveRowsToOrder(TVedIvuzedOvuv& grid, TIntList* xref, int first, const std::
 
     if (grid.GetMouseActions()->DisjunctRowSelect && grid.GetNavigation()->MoveRowOnSort) {
         std::vector<char> selected(static_cast<size_t>(count));
+        // A mark kept by stored row goes with the row that carries it, hidden rows above or not.
+        const bool byStoredRow = grid.GetMouseActions()->RowSelectPersistent;
+        const auto markOf = [&](int row) { return byStoredRow ? grid.RealRowIndex(row) : row; };
         for (int k = 0; k < count; ++k)
-            selected[static_cast<size_t>(k)] = grid.GetRowSelect(at(k));
-        for (int k = 0; k < count; ++k)
-            if (grid.GetRowSelect(first + k) != (selected[static_cast<size_t>(k)] != 0))
-                grid.SetRowSelect(first + k, selected[static_cast<size_t>(k)] != 0);
+            selected[static_cast<size_t>(k)] = grid.GetRowSelect(markOf(at(k)));
+        for (int k = 0; k < count; ++k) {
+            const int index = markOf(first + k);
+            if (grid.GetRowSelect(index) != (selected[static_cast<size_t>(k)] != 0))
+                grid.SetRowSelect(index, selected[static_cast<size_t>(k)] != 0);
+        }
     }
 
     if (tracked >= first && tracked < first + count)
@@ -996,9 +1001,10 @@ void TVedIvuzedOvuv::SortSwapRows(int ARow1, int ARow2)
         SetRowHeights(ARow2, height1);
     }
     if (FMouseActions->DisjunctRowSelect && FNavigation->MoveRowOnSort) {
-        const bool selected1 = GetRowSelect(ARow1);
-        SetRowSelect(ARow1, GetRowSelect(ARow2));
-        SetRowSelect(ARow2, selected1);
+        const int index1 = RowSelectIndex(ARow1), index2 = RowSelectIndex(ARow2);
+        const bool selected1 = GetRowSelect(index1);
+        SetRowSelect(index1, GetRowSelect(index2));
+        SetRowSelect(index2, selected1);
     }
     if (ARow1 == FSortCurrentRow)
         FSortCurrentRow = ARow2;

@@ -400,6 +400,17 @@ TEST(GridIndexTable, EveryOperationFindsItsTargetInEveryLayout)
                  descending = descending && t.Grid->GetCellEx(w.StoreCol, r - 1) > t.Grid->GetCellEx(w.StoreCol, r);
              return std::string(descending ? "descending" : "not sorted by the column");
          }},
+        {"sort carries the row marks with their rows",
+         [](TIndexTable& t, const TWhere& w) {
+             t.Grid->GetMouseActions()->DisjunctRowSelect = true;
+             t.Grid->GetMouseActions()->RowSelectPersistent = true;
+             t.Grid->GetNavigation()->MoveRowOnSort = true;
+             t.Grid->SetRowSelect(w.RealRow, true);
+             t.Grid->GetSortSettings()->Column = w.StoreCol;
+             t.Grid->GetSortSettings()->Direction = sdDescending;
+             t.Grid->QSort();
+             return t.RowsWhere([&](int r) { return t.Grid->IsSelected(2, r); });
+         }},
         // ---- clearing what is selected: shown columns in, the cells of those columns cleared ----
         {"clear the rectangle",
          [](TIndexTable& t, const TWhere& w) {
