@@ -2,12 +2,17 @@
 // stores them (about 37,000 rows). Each report is opened from the charge list as the user opens it
 // (options answered at once), prepared for its preview and written to PDF.
 // Beside the text report it prints the yardstick: the same prepared pages drawn straight with the
-// toolkit's own PDF writer. The text report is opened several times, each time its PDF written and then
-// the yardstick's; it prints the ratios of the median processor times, of the whole (from Open to the
-// PDF written: query, page preparation and PDF) and of the PDF alone, to the yardstick's.
+// toolkit's own PDF writer in a fresh process (this program run again to draw only that, once per round),
+// so that the yardstick pays for its first drawing as the report's first opening does. The text report is
+// opened several times, each time its PDF written and then the yardstick's in this process too (what the
+// first opening was once compared against, printed beside the new ratio so that the change shows); it prints the
+// ratios of the median processor times, of the whole (from Open to the PDF written: query, page
+// preparation and PDF) and of the PDF alone, to the yardsticks'.
 // Prints figures; asserts nothing. Without a display, run it with QT_QPA_PLATFORM=offscreen.
 // Arguments (both optional): "text" or "graphic" times only that report (for the peak memory of one
 // report, e.g. under /usr/bin/time -v); a folder keeps the PDFs written there for a look at the pages.
+// "yardstick" (the fresh process's part) prepares the text report, draws only the yardstick and prints
+// its processor time.
 
 #include "app/Datamodule.h"
 #include "app/Genizvestaj.h"
@@ -19,6 +24,7 @@
 #include "framework/data/ADODB.h"
 #include "framework/data/VapordeckSchema.h"
 #include "framework/report/QuickRpt.h"
+#include "framework/system/process/ChildProcess.h"
 #include "framework/testing/TestKit.h"
 #include "framework/testing/ToolkitPdf.h"
 
@@ -97,10 +103,29 @@ struct TFigures {
     int Pages = 0;
     // Processor time of the yardstick: the same pages with the toolkit's PDF writer alone; 0 without one.
     double ToolkitCpu = 0;
+    // The same, drawn first in a fresh process; 0 when that process failed.
+    double FreshToolkitCpu = 0;
 };
 
+// The yardstick's part of a round: this program run again in the "yardstick" mode, which prints the
+// processor time of its one drawing of the pages.
+double FreshToolkitCpu(const std::filesystem::path& pdf)
+{
+    TChildLimits limits;
+    limits.TimeoutMs = 600000;
+    limits.MemoryBytes = std::size_t(8) << 30;
+    const TChildResult result = RunChildProgram(Application->GetExeName(), {"yardstick", pdf.string()}, limits);
+    double cpu = 0;
+    const size_t at = result.Output.find("yardstick ");
+    if (!result.ExitedWith(0) || at == AnsiString::npos || std::sscanf(result.Output.c_str() + at, "yardstick %lf", &cpu) != 1) {
+        std::fprintf(stderr, "the yardstick's process %s\n%s", result.Describe(limits).c_str(), result.Errors.c_str());
+        return 0;
+    }
+    return cpu;
+}
+
 TFigures Report(TReportDlg& dialog, TUktButton* TGenIzvestajForm::*button, const AnsiString& pdf,
-                const AnsiString& toolkitPdf = AnsiString())
+                const AnsiString& toolkitPdf = AnsiString(), bool onlyToolkit = false)
 {
     TFigures figures;
     // The time of the yardstick, which the user's report does not take.
@@ -111,6 +136,13 @@ TFigures Report(TReportDlg& dialog, TUktButton* TGenIzvestajForm::*button, const
     script.OnModal([&](TCustomForm* preview) {
         TQuickRep* report = dialog.GetReport();
         figures.Pages = report->GetPageCount();
+        if (onlyToolkit) {
+            const std::clock_t toolkitCpuStart = std::clock();
+            WritePagesWithToolkitPdf(*report, toolkitPdf);
+            figures.ToolkitCpu = CpuMsSince(toolkitCpuStart);
+            preview->SetModalResult(mrCancel);
+            return;
+        }
         const TClock::time_point start = TClock::now();
         const std::clock_t cpuStart = std::clock();
         TPrinter printer;
@@ -148,12 +180,22 @@ int Run(const std::filesystem::path& folder, const std::string& only, const std:
     GenIzvestajForm = new TGenIzvestajForm(nullptr);
 
     TReportDlg dialog(nullptr, 1);
+    if (only == "yardstick") {
+        const TFigures yardstick = Report(dialog, &TGenIzvestajForm::Button3, AnsiString(), output.string(), true);
+        std::printf("yardstick %.3f\n", yardstick.ToolkitCpu);
+        delete GenIzvestajForm;
+        delete DataModule1;
+        DataModule1 = nullptr;
+        return 0;
+    }
     std::printf("Reports of a %d-day charge with %d measurements (one every %d s), to PDF\n", Days, rows, StepSeconds);
     if (only.empty() || only == "text") {
         std::vector<TFigures> rounds;
-        for (int round = 0; round < Rounds; ++round)
+        for (int round = 0; round < Rounds; ++round) {
             rounds.push_back(Report(dialog, &TGenIzvestajForm::Button3, (output / "text.pdf").string(),
                                     (output / "text-toolkit.pdf").string()));
+            rounds.back().FreshToolkitCpu = FreshToolkitCpu(output / "text-toolkit-fresh.pdf");
+        }
         auto median = [&rounds](double TFigures::*figure) {
             std::vector<double> values;
             for (const TFigures& round : rounds)
@@ -175,12 +217,17 @@ int Run(const std::filesystem::path& folder, const std::string& only, const std:
         std::vector<double> later;
         for (size_t round = 1; round < rounds.size(); ++round)
             later.push_back(rounds[round].TotalCpu);
+        const double fresh = std::max(median(&TFigures::FreshToolkitCpu), 1.0);
         std::printf("  the first opening in the process from Open to the PDF written takes %.2fx the toolkit's PDF "
-                    "writer's median processor time, the later ones (their median) %.2fx\n",
-                    first.TotalCpu / toolkit, Median(later) / toolkit);
-        std::printf("  rounds (Open to PDF / PDF / toolkit, ms):");
+                    "writer's median processor time in a fresh process (%.0f ms), the later ones (their median) "
+                    "%.2fx the toolkit's in the same process\n",
+                    first.TotalCpu / fresh, fresh, Median(later) / toolkit);
+        std::printf("  (against the toolkit's median in this already warm process, as measured before: the first "
+                    "opening %.2fx)\n",
+                    first.TotalCpu / toolkit);
+        std::printf("  rounds (Open to PDF / PDF / toolkit / toolkit in a fresh process, ms):");
         for (const TFigures& round : rounds)
-            std::printf(" %.0f/%.0f/%.0f", round.TotalCpu, round.PdfCpu, round.ToolkitCpu);
+            std::printf(" %.0f/%.0f/%.0f/%.0f", round.TotalCpu, round.PdfCpu, round.ToolkitCpu, round.FreshToolkitCpu);
         std::printf("\n");
     }
     if (only.empty() || only == "graphic") {
@@ -203,7 +250,7 @@ int main(int argc, char** argv)
     std::filesystem::path output;
     for (int i = 1; i < argc; ++i) {
         const std::string argument = argv[i];
-        if (argument == "text" || argument == "graphic")
+        if (argument == "text" || argument == "graphic" || argument == "yardstick")
             only = argument;
         else
             output = argument;
@@ -219,7 +266,7 @@ int main(int argc, char** argv)
     try {
         if (output.empty())
             output = folder;
-        else
+        else if (only != "yardstick")
             std::filesystem::create_directories(output);
         status = Run(folder, only, output);
     } catch (const std::exception& e) {
