@@ -48,7 +48,7 @@ void TQRCustomLabel::Print(TQuickRep* report, TQRPage& page, TPoint bandOrigin, 
     TQRDrawOp op;
     op.Kind = TQRDrawOp::dkText;
     op.Rect = rect;
-    op.SetFont(PrintFont());
+    op.SetFont(page.Keep(PrintFont()));
     // A text taller than its box (a large font in a box drawn for a smaller one) is not cut at the bottom;
     // only the width limits it. The height of a line is the font's, whatever the text.
     if (!FWordWrap)
@@ -75,7 +75,7 @@ void TQRCustomLabel::Print(TQuickRep* report, TQRPage& page, TPoint bandOrigin, 
     PrintFrame(page, rect);
 }
 
-std::shared_ptr<TFont> TQRCustomLabel::PrintFont() const
+const std::shared_ptr<TFont>& TQRCustomLabel::PrintFont() const
 {
     const TFont* font = GetFont();
     const TFont* last = FPrintFont.get();
@@ -267,7 +267,7 @@ void TQRChart::Print(TQuickRep*, TQRPage& page, TPoint bandOrigin, int bandWidth
     TQRDrawOp op;
     op.Kind = TQRDrawOp::dkChart;
     op.Rect = rect;
-    op.SetChart(std::shared_ptr<TChart>(FChart->CreateSnapshot().release()));
+    op.SetChart(page.Keep(std::shared_ptr<TChart>(FChart->CreateSnapshot().release())));
     page.Add(op);
     PrintFrame(page, rect);
 }

@@ -31,7 +31,7 @@ protected:
 private:
     // The font the recorded texts share while the label's font stays the same (a long report records
     // the same label on thousands of lines).
-    std::shared_ptr<TFont> PrintFont() const;
+    const std::shared_ptr<TFont>& PrintFont() const;
 
     bool FAutoSize = true;
     bool FAutoStretch = false;

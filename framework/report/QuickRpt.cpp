@@ -77,12 +77,19 @@ void TQRFrame::Assign(TPersistent* source)
 
 TChart* TQRDrawOp::GetChart() const
 {
-    return Kind == dkChart ? static_cast<TChart*>(FShared.get()) : nullptr;
+    return Kind == dkChart ? static_cast<TChart*>(FShared) : nullptr;
 }
 
-void TQRDrawOp::SetChart(std::shared_ptr<TChart> chart)
+void TQRDrawOp::SetChart(TChart* chart)
 {
-    FShared = std::move(chart);
+    FShared = chart;
+}
+
+void TQRPageObjects::KeepNew(std::shared_ptr<TPersistent> object)
+{
+    FLast = object.get();
+    if (FKept.insert(object.get()).second)
+        FObjects.push_back(std::move(object));
 }
 
 std::vector<AnsiString> TQRPage::Texts() const
@@ -557,7 +564,7 @@ void TQuickRep::StartPage(TLayout& layout)
     const size_t previous = first ? 0 : FPages.back().GetOps().size();
     if (!first)
         FPages.back().Compact(footerRoom);
-    FPages.emplace_back(PageWidthPixels(), PageHeightPixels());
+    FPages.emplace_back(PageWidthPixels(), PageHeightPixels(), FPageObjects);
     FPages.back().Reserve(previous + footerRoom);
     FPageNumber = static_cast<int>(FPages.size());
     layout.Y = layout.Top;
@@ -573,6 +580,8 @@ void TQuickRep::StartPage(TLayout& layout)
 void TQuickRep::Prepare()
 {
     FPages.clear();
+    // Pages handed out before (copies) keep the fonts and pictures they point to.
+    FPageObjects = std::make_shared<TQRPageObjects>();
     FPageNumber = 0;
     FDetailNumber = 0;
     ArrangeBands();

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <unordered_set>
 #include <vector>
 
 class TChart;
@@ -60,8 +61,8 @@ private:
 };
 
 // One drawing operation of a recorded page, in 96-dpi page pixels. A long report keeps every operation of
-// every page, so the members are ordered and sized to take 80 bytes, and the font of a text and the
-// picture of a chart share one slot.
+// every page, so the members are ordered and sized to take 72 bytes: the font of a text and the picture of
+// a chart share one slot, a plain pointer to what the report keeps once for all its pages (see TQRPage::Keep).
 struct TQRDrawOp {
     enum TKind : std::uint8_t { dkText, dkFill, dkLine, dkRectangle, dkEllipse, dkChart };
     AnsiString Text;
@@ -78,25 +79,55 @@ struct TQRDrawOp {
     bool GrowToText : 1 = false;
 
     // A text's font at 96 dpi; null for other operations.
-    TFont* GetFont() const { return Kind == dkText ? static_cast<TFont*>(FShared.get()) : nullptr; }
-    void SetFont(std::shared_ptr<TFont> font) { FShared = std::move(font); }
+    TFont* GetFont() const { return Kind == dkText ? static_cast<TFont*>(FShared) : nullptr; }
+    // font must live as long as the page: one the page keeps (TQRPage::Keep).
+    void SetFont(TFont* font) { FShared = font; }
     // A chart operation's picture; null for other operations.
     TChart* GetChart() const;
-    void SetChart(std::shared_ptr<TChart> chart);
+    // chart must live as long as the page: one the page keeps (TQRPage::Keep).
+    void SetChart(TChart* chart);
 
 private:
-    std::shared_ptr<TPersistent> FShared;
+    TPersistent* FShared = nullptr;
 };
-static_assert(sizeof(TQRDrawOp) <= 80, "a recorded operation grew: every page of a long report keeps each one");
+static_assert(sizeof(TQRDrawOp) <= 72, "a recorded operation grew: every page of a long report keeps each one");
+
+// The fonts and chart pictures the operations of a report's pages point to, each kept once however many
+// operations use it.
+class TQRPageObjects {
+public:
+    // Keeps object (if not kept already) and returns the pointer the operations hold.
+    template <class T>
+    T* Keep(const std::shared_ptr<T>& object)
+    {
+        // A run of operations mostly uses the font the one before used: no reference counting for those.
+        if (object.get() != FLast)
+            KeepNew(object);
+        return object.get();
+    }
+
+private:
+    void KeepNew(std::shared_ptr<TPersistent> object);
+    std::vector<std::shared_ptr<TPersistent>> FObjects;
+    std::unordered_set<const TPersistent*> FKept;
+    const TPersistent* FLast = nullptr;
+};
 
 // A prepared page: what was printed on it, in order.
 class TQRPage {
 public:
-    TQRPage(int width, int height) : FWidth(width), FHeight(height) {}
+    // A page on its own keeps its own fonts and pictures; the pages of a report share the report's.
+    TQRPage(int width, int height, std::shared_ptr<TQRPageObjects> objects = nullptr)
+        : FWidth(width), FHeight(height),
+          FObjects(objects ? std::move(objects) : std::make_shared<TQRPageObjects>()) {}
     int GetWidth() const { return FWidth; }
     int GetHeight() const { return FHeight; }
     const std::vector<TQRDrawOp>& GetOps() const { return FOps; }
     void Add(TQRDrawOp op) { FOps.push_back(std::move(op)); }
+    // Keeps a font or chart picture for the page's operations (and its report's other pages) as long as
+    // the page lives, and returns the pointer an operation holds.
+    template <class T>
+    T* Keep(const std::shared_ptr<T>& object) { return FObjects->Keep(object); }
     // Makes room for count more operations at once.
     void Reserve(size_t count) { FOps.reserve(FOps.size() + count); }
     // Gives back the room beyond spare more operations (a long report keeps every page).
@@ -111,6 +142,7 @@ private:
     int FWidth;
     int FHeight;
     std::vector<TQRDrawOp> FOps;
+    std::shared_ptr<TQRPageObjects> FObjects;
 };
 
 enum TQRBandType { rbTitle, rbPageHeader, rbColumnHeader, rbDetail, rbPageFooter, rbSummary };
@@ -300,6 +332,8 @@ private:
     TQRPreviewTexts FPreviewTexts;
     TQuickRepOptions FOptions{FirstPageHeader, LastPageFooter};
     std::vector<TQRPage> FPages;
+    // The fonts and pictures of FPages' operations.
+    std::shared_ptr<TQRPageObjects> FPageObjects;
     int FPageNumber = 0;
     int FDetailNumber = 0;
 };

@@ -226,6 +226,42 @@ TEST_F(TReportTest, BandThatDoesNotFitMovesToTheNextPageAndOptionsDropTheFirstHe
     EXPECT_EQ(CountOf(Report->GetPrintedPage(2).Texts(), "Page "), 0);
 }
 
+TEST_F(TReportTest, RecordedTextsShareTheirFontAndAKeptPageOutlivesTheNextPreparation)
+{
+    int row = 0;
+    Report->OnNeedData = [&row](TObject*, bool& more) { more = ++row <= 60; };
+    TQRLabel* label = Label(Band(rbDetail, 40), "Row");
+    label->GetFont()->SetName("Arial");
+    label->GetFont()->SetSize(10);
+    Report->Prepare();
+    ASSERT_GE(Report->GetPageCount(), 2);
+    std::vector<TFont*> fonts;
+    for (int i = 0; i < Report->GetPageCount(); ++i)
+        for (const TQRDrawOp& op : Report->GetPrintedPage(i).GetOps())
+            if (op.Kind == TQRDrawOp::dkText && std::find(fonts.begin(), fonts.end(), op.GetFont()) == fonts.end())
+                fonts.push_back(op.GetFont());
+    EXPECT_EQ(fonts.size(), 1u) << "every line of the label on every page points to one font";
+
+    // A copy of a page keeps what its texts point to when the report is prepared again without the label.
+    const TQRPage kept = Report->GetPrintedPage(1);
+    delete label;
+    row = 0;
+    Report->Prepare();
+    std::vector<AnsiString> texts;
+    for (const TQRDrawOp& op : kept.GetOps()) {
+        if (op.Kind != TQRDrawOp::dkText)
+            continue;
+        texts.push_back(op.Text);
+        EXPECT_EQ(op.GetFont()->GetName(), "Arial");
+        EXPECT_EQ(op.GetFont()->GetSize(), 10);
+    }
+    EXPECT_EQ(CountOf(texts, "Row"), static_cast<int>(texts.size()));
+    EXPECT_FALSE(texts.empty());
+    TBitmap bitmap;
+    bitmap.SetSize(kept.GetWidth() / 4, kept.GetHeight() / 4);
+    kept.Draw(bitmap.GetCanvas(), {0, 0}, 24);
+}
+
 TEST_F(TReportTest, ColumnsCreatedAtRunTimePrintAtTheirPlacesWithMasksAndSystemData)
 {
     TADOQuery* query = Measurements(3);
@@ -535,7 +571,7 @@ TEST_F(TReportTest, AnAutoSizedTextWiderOnTheDeviceThanMeasuredKeepsItsLastLette
         op.Text = text;
         op.Alignment = c.alignment;
         op.GrowToText = c.grow;
-        op.SetFont(font);
+        op.SetFont(page.Keep(font));
         page.Add(op);
         TBitmap bitmap;
         bitmap.SetSize(400, 40);
