@@ -52,11 +52,11 @@ struct TTreeFixture : TViewFixture {
         Tree->SetParent(&Form);
         Tree->SetBounds(0, 0, 300, 200);
     }
-    // The tree as text: one line per node, "." per level.
-    WideString Shape()
+    // The tree (the fixture's, unless another is given) as text: one line per node, "." per level.
+    WideString Shape(TUktTreeView* view = nullptr)
     {
         WideString result;
-        for (TUktTreeNode* node = Tree->Items()->GetFirstNode(); node; node = node->GetNext())
+        for (TUktTreeNode* node = (view ? view : Tree)->Items()->GetFirstNode(); node; node = node->GetNext())
             result += WideString(static_cast<size_t>(node->GetLevel()), u'.') + node->GetText() + u"|";
         return result;
     }
@@ -679,25 +679,22 @@ TEST_F(UktTreeViewTest, TheFormStreamAndTheKitStreamReadBackTheSameNodes)
     Tree->Items()->Add(nullptr, u"Ћ");
     const WideString shape = Shape();
 
-    TMemoryStream formStream;
-    WriteComponentState(&formStream, Tree);
-    formStream.SetPosition(0);
-    TUktTreeView fromForm(&Form);
-    fromForm.SetParent(&Form);
-    ReadComponentState(&formStream, &fromForm);
-
-    TMemoryStream kitStream;
-    UktWriteControl(&kitStream, Tree);
-    kitStream.SetPosition(0);
-    TUktTreeView fromKit(&Form);
-    fromKit.SetParent(&Form);
-    UktReadControl(&kitStream, &fromKit);
-
-    for (TUktTreeView* read : {&fromForm, &fromKit}) {
-        WideString readShape;
-        for (TUktTreeNode* node = read->Items()->GetFirstNode(); node; node = node->GetNext())
-            readShape += WideString(static_cast<size_t>(node->GetLevel()), u'.') + node->GetText() + u"|";
-        EXPECT_EQ(readShape, shape);
+    // The framework's form stream and the kit's own, each written from the tree and read into a new one.
+    const struct Road {
+        void (*Write)(TStream*, TControl*);
+        void (*Read)(TStream*, TControl*);
+    } roads[] = {
+        {[](TStream* s, TControl* c) { WriteComponentState(s, c); }, [](TStream* s, TControl* c) { ReadComponentState(s, c); }},
+        {UktWriteControl, UktReadControl},
+    };
+    for (const Road& road : roads) {
+        TMemoryStream stream;
+        road.Write(&stream, Tree);
+        stream.SetPosition(0);
+        TUktTreeView read(&Form);
+        read.SetParent(&Form);
+        road.Read(&stream, &read);
+        EXPECT_EQ(Shape(&read), shape);
     }
 }
 
