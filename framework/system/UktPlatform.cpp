@@ -278,6 +278,10 @@ bool MoveFile(const AnsiString& from, const AnsiString& to)
 
 bool CopyFile(const AnsiString& from, const AnsiString& to, bool failIfExists)
 {
+    if (const int held = CheckHeldDatabase(from)) {
+        tLastError = held;
+        return false;
+    }
     const int in = open(from.c_str(), O_RDONLY | O_CLOEXEC);
     if (in < 0)
         return Fail(false);

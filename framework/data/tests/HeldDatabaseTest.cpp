@@ -142,6 +142,18 @@ TEST_F(HeldDatabaseTest, EveryFileRoadRefusesTheHeldDatabaseWithoutDroppingItsLo
              return CodeText(fd >= 0 ? 0 : UktPlatform::GetLastError());
          },
          Refusal},
+        {"platform copy from",
+         [&] {
+             return CodeText(UktPlatform::CopyFile(db, Folder.File("copy.db"), false) ? 0 : UktPlatform::GetLastError());
+         },
+         Refusal},
+        {"platform copy onto",
+         [&] {
+             const AnsiString source = Folder.File("source.txt");
+             WriteFileAtomically(source, "x");
+             return CodeText(UktPlatform::CopyFile(source, db, false) ? 0 : UktPlatform::GetLastError());
+         },
+         Refusal},
     };
     for (const TRoad& road : roads) {
         SCOPED_TRACE(road.Name);
