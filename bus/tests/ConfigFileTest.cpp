@@ -9,6 +9,8 @@
 #include "framework/controls/Dialogs.h"
 #include "framework/controls/Menus.h"
 #include "framework/core/TextCodec.h"
+#include "framework/data/ADODB.h"
+#include "framework/data/VapordeckSchema.h"
 
 #include <gtest/gtest.h>
 
@@ -21,6 +23,8 @@
 #include <thread>
 
 #include <csignal>
+#include <fcntl.h>
+#include <sys/wait.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -488,6 +492,67 @@ TEST_F(ConfigFileTest, ANameChosenWithoutAnExtensionIsSavedAndLoadedAsACfgFile)
     EXPECT_EQ(messages, std::vector<WideString>{FormatText(StrKonfigPitanje, {u"1", u"backup.cfg", u"0.5"})});
     ASSERT_EQ(FFrame->FPendingWrites.size(), 1u) << "the file saved was not the file loaded";
     EXPECT_EQ(FFrame->FPendingWrites.front().Tag, 11);
+    SetDialogHook(nullptr);
+    BusMessageDlg = nullptr;
+}
+
+TEST_F(ConfigFileTest, TheProgramsOwnDatabaseChosenAsAConfigurationFileIsRefusedUnopened)
+{
+    // The database open as while recording, in the folder the dialogs show.
+    RegisterVapordeckProcedures();
+    const AnsiString database = VapordeckDatabasePath(FFolder.string());
+    CreateVapordeckDatabase(database);
+    TADOConnection connection(nullptr);
+    connection.SetLoginPrompt(false);
+    connection.SetConnectionString(VapordeckConnectionString(FFolder.string()));
+    connection.Open();
+    connection.Execute("INSERT INTO OperatorTable (Name) VALUES ('a')");
+    // Whether another process finds the engine's lock on the file (a process never sees its own).
+    auto lockedForOthers = [&] {
+        const pid_t child = ::fork();
+        if (child == 0) {
+            const int fd = ::open(database.c_str(), O_RDONLY | O_CLOEXEC);
+            struct flock probe {};
+            probe.l_type = F_WRLCK;
+            probe.l_whence = SEEK_SET;
+            const bool locked = fd >= 0 && ::fcntl(fd, F_GETLK, &probe) == 0 && probe.l_type != F_UNLCK;
+            ::_exit(locked ? 0 : 1);
+        }
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    };
+    ASSERT_TRUE(lockedForOthers());
+
+    SetDialogHook([&](const TDialogRequest& request) {
+        auto* dialog = dynamic_cast<TOpenDialog*>(request.Dialog);
+        if (!dialog)
+            return static_cast<int>(mrCancel);
+        dialog->SetChosenFiles({database});
+        return static_cast<int>(mrOk);
+    });
+    std::vector<WideString> messages;
+    BusMessageDlg = [&](const WideString& text, TBusDlgKind, int) {
+        messages.push_back(text);
+        return static_cast<int>(bdrYes);
+    };
+    const std::size_t queued = RequestQueue.size();
+    // Looked at by name only: a read of the file here would drop the locks itself.
+    TFileIdentity before, after;
+    ASSERT_TRUE(GetFileIdentity(database, before));
+    FFrame->Ucitaj1Click(FFrame->Ucitaj1);
+    EXPECT_TRUE(lockedForOthers()) << "the read dropped the engine's lock";
+    FFrame->Zapamti1Click(FFrame->Zapamti1);
+    EXPECT_TRUE(lockedForOthers()) << "the write dropped the engine's lock";
+    EXPECT_EQ(messages,
+              (std::vector<WideString>{
+                  Utf8ToWide("Cannot open file \"" + database + "\". It is a database this program has open"),
+                  Utf8ToWide("Cannot create file \"" + database + "\": It is a database this program has open")}));
+    EXPECT_EQ(RequestQueue.size(), queued);
+    EXPECT_TRUE(FFrame->FPendingWrites.empty());
+    ASSERT_TRUE(GetFileIdentity(database, after));
+    EXPECT_EQ(after, before) << "the database was replaced";
+    connection.Execute("INSERT INTO OperatorTable (Name) VALUES ('b')");
     SetDialogHook(nullptr);
     BusMessageDlg = nullptr;
 }

@@ -55,7 +55,7 @@ constexpr zip_uint64_t MaxTreePartBytes = zip_uint64_t(128) << 20;
 {
     if (error == EBUSY)
         Fail(fileName, "Cannot write the " + what + ": another save of that folder does not end");
-    Fail(fileName, "Cannot write the " + what + ": " + std::strerror(error));
+    Fail(fileName, "Cannot write the " + what + ": " + SysErrorMessage(error));
 }
 
 // Puts the bytes in the file's place whole (the atomic writer: old content or new, never a mix).
@@ -69,7 +69,8 @@ void WriteWhole(const AnsiString& fileName, const AnsiString& bytes, const AnsiS
 [[noreturn]] void FailOpen(const AnsiString& fileName, int error)
 {
     // A FIFO, a device or a socket is refused before anything waits on it.
-    Fail(fileName, error == ErrorNotRegularFile ? "Not a regular file" : "Cannot open the file");
+    Fail(fileName, error == ErrorNotRegularFile || error == ErrorHeldDatabase ? SysErrorMessage(error)
+                                                                               : AnsiString("Cannot open the file"));
 }
 
 AnsiString WholeFile(const AnsiString& fileName)
@@ -105,6 +106,8 @@ TZipPtr OpenZip(const AnsiString& fileName, int flags)
 {
     // libzip opens the file by name and would wait on a FIFO.
     if (const int error = CheckRegularFile(fileName))
+        FailOpen(fileName, error);
+    if (const int error = CheckHeldDatabase(fileName))
         FailOpen(fileName, error);
     int error = 0;
     zip_t* archive = zip_open(fileName.c_str(), flags, &error);

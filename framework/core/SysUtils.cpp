@@ -354,6 +354,8 @@ AnsiString SysErrorMessage(int errorCode)
 {
     if (errorCode == ErrorNotRegularFile)
         return "Not a regular file";
+    if (errorCode == ErrorHeldDatabase)
+        return "It is a database this program has open";
     // strerror_r comes in two shapes; strerror under a lock would also do, but this stays lock-free.
     char buffer[256] = {};
     auto result = strerror_r(errorCode, buffer, sizeof(buffer));

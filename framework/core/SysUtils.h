@@ -556,6 +556,18 @@ struct TFileIdentity {
 bool GetFileIdentity(const AnsiString& fileName, TFileIdentity& identity);
 // Both names exist and lead to the same file.
 bool SameFile(const AnsiString& a, const AnsiString& b);
+// The error code of a name that leads to a database file this process's database driver holds open,
+// or to its journal or shared-memory index. The engine's locks on the file are POSIX locks, which the
+// close of any other descriptor of the process on it drops; the file roads therefore refuse such a
+// name before they open it. SysErrorMessage gives "It is a database this program has open".
+constexpr int ErrorHeldDatabase = 0x10000 + 21;
+// The driver notes each database file it holds open while it holds it (counted: two connections to
+// one file note it twice); thread-safe.
+void HoldDatabaseFile(const TFileIdentity& identity);
+void ReleaseDatabaseFile(const TFileIdentity& identity);
+// ErrorHeldDatabase when the name (links followed) leads to a held database file, or names its
+// "-wal", "-shm" or "-journal" companion, else 0. Looks the name up only; opens nothing.
+int CheckHeldDatabase(const AnsiString& fileName);
 AnsiString IncludeTrailingPathDelimiter(const AnsiString& s);
 AnsiString ExcludeTrailingPathDelimiter(const AnsiString& s);
 AnsiString GetEnvironmentVariable(const AnsiString& name);

@@ -13,6 +13,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <limits>
@@ -595,6 +596,9 @@ TFileReplacement::TFileReplacement(const AnsiString& fileName, int mode) : FLock
     if (FError != 0)
         return;
     const AnsiString& target = FLock.Target();
+    // Renamed over, the database would be gone from under its connection.
+    if ((FError = CheckHeldDatabase(target)) != 0)
+        return;
     struct stat info {};
     const bool exists = ::stat(target.c_str(), &info) == 0;
     if (exists && S_ISDIR(info.st_mode)) {
@@ -704,6 +708,8 @@ namespace {
 // a character device (/dev/null) only where devices are welcome (a file created to be written).
 int OpenRegularFile(const AnsiString& fileName, int flags, mode_t mode, int& error, bool devices = false)
 {
+    if ((error = CheckHeldDatabase(fileName)) != 0)
+        return -1;
     const auto welcome = [devices](mode_t kind) { return S_ISREG(kind) || (devices && S_ISCHR(kind)); };
     struct stat info {};
     if (::stat(fileName.c_str(), &info) == 0 && !welcome(info.st_mode)) {
@@ -732,6 +738,56 @@ int OpenRegularFile(const AnsiString& fileName, int flags, mode_t mode, int& err
 }
 
 }  // namespace
+
+namespace {
+
+std::mutex HeldDatabasesMutex;
+std::map<TFileIdentity, int> HeldDatabases;
+std::atomic<bool> AnyHeldDatabase{false};
+
+bool IsHeldDatabase(const AnsiString& fileName)
+{
+    TFileIdentity identity;
+    if (!GetFileIdentity(fileName, identity))
+        return false;
+    std::lock_guard<std::mutex> guard(HeldDatabasesMutex);
+    return HeldDatabases.count(identity) != 0;
+}
+
+}  // namespace
+
+void HoldDatabaseFile(const TFileIdentity& identity)
+{
+    std::lock_guard<std::mutex> guard(HeldDatabasesMutex);
+    ++HeldDatabases[identity];
+    AnyHeldDatabase = true;
+}
+
+void ReleaseDatabaseFile(const TFileIdentity& identity)
+{
+    std::lock_guard<std::mutex> guard(HeldDatabasesMutex);
+    const auto found = HeldDatabases.find(identity);
+    if (found != HeldDatabases.end() && --found->second == 0)
+        HeldDatabases.erase(found);
+    AnyHeldDatabase = !HeldDatabases.empty();
+}
+
+int CheckHeldDatabase(const AnsiString& fileName)
+{
+    // Without a database open (tools, most tests) no file costs a look-up more.
+    if (!AnyHeldDatabase)
+        return 0;
+    if (IsHeldDatabase(fileName))
+        return ErrorHeldDatabase;
+    // The engine locks the shared-memory index too, and a journal's descriptor is the engine's alone.
+    for (const char* companion : {"-wal", "-shm", "-journal"}) {
+        const std::size_t length = std::strlen(companion);
+        if (fileName.size() > length && fileName.compare(fileName.size() - length, length, companion) == 0 &&
+            IsHeldDatabase(fileName.substr(0, fileName.size() - length)))
+            return ErrorHeldDatabase;
+    }
+    return 0;
+}
 
 int CheckRegularFile(const AnsiString& fileName)
 {

@@ -250,8 +250,20 @@ private:
 
 class TSqliteConnection : public TDbConnection {
 public:
-    explicit TSqliteConnection(sqlite3* db) : FDb(db) {}
-    ~TSqliteConnection() override { sqlite3_close_v2(FDb); }
+    // The file the engine opened under fileName is noted as held until the connection closes, so that
+    // no other file road of the process opens it (which would drop the engine's locks).
+    TSqliteConnection(sqlite3* db, const AnsiString& fileName) : FDb(db)
+    {
+        FHeld = GetFileIdentity(fileName, FHeldFile);
+        if (FHeld)
+            HoldDatabaseFile(FHeldFile);
+    }
+    ~TSqliteConnection() override
+    {
+        sqlite3_close_v2(FDb);
+        if (FHeld)
+            ReleaseDatabaseFile(FHeldFile);
+    }
 
     // Notes which files the connection has open, the database and its journal, as their names stand
     // for them now; FileMoved compares with them.
@@ -431,6 +443,8 @@ public:
 
 private:
     sqlite3* FDb;
+    bool FHeld = false;
+    TFileIdentity FHeldFile;
     AnsiString FFileName;
     bool FHasFile = false;
     TFileIdentity FFile;
@@ -499,7 +513,7 @@ private:
             sqlite3_close_v2(db);
             throw EDbEngineError(message + " (" + options.FileName + ")", rc);
         }
-        auto connection = std::make_unique<TSqliteConnection>(db);
+        auto connection = std::make_unique<TSqliteConnection>(db, options.FileName);
         sqlite3_extended_result_codes(db, 1);
         connection->SetBusyTimeout(DefaultBusyTimeoutMs);
         if (!options.ReadOnly) {

@@ -178,6 +178,10 @@ int OpenFile(const AnsiString& path, int access, int disposition)
     // it is opened, and opened without waiting in case the name changes in between; a file is
     // truncated only once it is known to be one.
     const bool truncate = (flags & O_TRUNC) != 0;
+    if (const int held = CheckHeldDatabase(path)) {
+        tLastError = held;
+        return -1;
+    }
     struct stat st {};
     if (stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
         tLastError = S_ISDIR(st.st_mode) ? EISDIR : ErrorNotRegularFile;
@@ -274,6 +278,10 @@ bool MoveFile(const AnsiString& from, const AnsiString& to)
 
 bool CopyFile(const AnsiString& from, const AnsiString& to, bool failIfExists)
 {
+    if (const int held = CheckHeldDatabase(from)) {
+        tLastError = held;
+        return false;
+    }
     const int in = open(from.c_str(), O_RDONLY | O_CLOEXEC);
     if (in < 0)
         return Fail(false);
